@@ -1,0 +1,32 @@
+#pragma once
+// The ways into the code-stream walker (code list, one code's description,
+// text search, scramble, extraction) and the action on every text run.
+
+#include <cstdint>
+
+#include "engine/Targets.h"
+#include "engine/Walker.h"
+
+namespace engine {
+
+struct DocFile;
+
+// The code list of the body. Loads the packet table first when it is not.
+int32_t ListDocumentCodes(DocFile* f, ListTarget* target, int mode, uint32_t groupMask,
+                          uint32_t classMask, uint32_t length);
+// Describes the item at `start`, a line's item data (offset and tag bits).
+// A start of 0 (a line without a place) describes nothing.
+int32_t DescribeCodeAt(DocFile* f, ListTarget* target, uint32_t start, int mode, uint32_t length);
+// The offset of the text run holding `text`; 0 when absent; -1 for an
+// empty text; 1 when the walk failed.
+int32_t SearchDocumentText(DocFile* f, uint32_t start, uint32_t length, const char* text,
+                           bool caseSensitive);
+// 1; 0 when the file position could not be kept.
+int ScrambleTextBlock(DocFile* f, ListTarget* results, uint32_t offset, uint32_t size);
+int ExtractTextBlock(DocFile* target, DocFile* f, ListTarget* results, uint32_t offset,
+                     uint32_t size);
+
+// Shows, searches, scrambles or extracts one run (see TextRunPolicy).
+int TextRunAction(const TextRunSettings& settings, const TextRun& run);
+
+}  // namespace engine
