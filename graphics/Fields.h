@@ -18,6 +18,16 @@ uint32_t ReadComponent(bool wide);
 // data ends the string.
 std::string ReadWordString(size_t capacity);
 
+// How many of `count` elements of `size` bytes the record still holds
+// whole.
+uint32_t FittingElements(uint32_t count, uint32_t size);
+// A count asked for `asked` bytes from the position where it was read:
+// the reader goes to the record end and the byte position beyond it by
+// what did not fit, which the next header reports.
+void StopAtRecordEnd(uint32_t from, uint64_t asked);
+// Bytes left in the record; 0 past its end.
+uint32_t RecordLeft();
+
 // The head of every graphics entity record: sets the current
 // transformation and shows the flags and elements. Returns the bytes read.
 uint32_t ReadCharacterization();
