@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -21,6 +22,28 @@ bool ClearRemovedChildren(RepairJob& job, DocFile* out, uint32_t id);
 // the extraction ran to its end.
 int ExtractDocumentText(RepairJob& job, DocFile* out, DocFile* in);
 
+// Offsets to values. The repair mends functions front to back, so offsets
+// mostly come in ascending order: those go into a sorted vector, cheap to
+// fill, search and free; the rare one out of order goes to a map.
+class OffsetIndex {
+public:
+    const uint32_t* Find(uint32_t key) const;
+    // The value at `key`, 0 when new.
+    uint32_t& At(uint32_t key);
+    // Keeps a value already there, as a map's emplace does.
+    void Emplace(uint32_t key, uint32_t value);
+    void Reserve(size_t n) { sorted_.reserve(n); }
+    void Clear() {
+        sorted_.clear();
+        rest_.clear();
+    }
+
+private:
+    uint32_t* Slot(uint32_t key);
+    std::vector<std::pair<uint32_t, uint32_t>> sorted_;
+    std::unordered_map<uint32_t, uint32_t> rest_;
+};
+
 // Lookups that keep each repair pass linear: built once from the tables,
 // then kept up to date as the repair appends ranges and marks references.
 struct RepairState {
@@ -32,15 +55,15 @@ struct RepairState {
     bool ownedBuilt = false;
     // The repair's own one-byte replacements and cuts by start offset;
     // `rangesSeen` ranges of the list are indexed.
-    std::unordered_map<uint32_t, uint32_t> fixAt;
-    std::unordered_map<uint32_t, uint32_t> cutAt;
+    OffsetIndex fixAt;
+    OffsetIndex cutAt;
     size_t rangesSeen = 0;
     // A window of the input that the function probes read from.
     const DocFile* windowFile = nullptr;
     uint32_t windowAt = 0;
     std::vector<uint8_t> window;
     // Handled body references by function offset.
-    std::unordered_map<uint32_t, uint32_t> handledAt;
+    OffsetIndex handledAt;
     bool handledBuilt = false;
 };
 RepairState& Repairs();
