@@ -32,9 +32,9 @@ struct LineOffsetScope {
 
 // Every line reaching a list goes through here, so a pending dump-row
 // offset lands on exactly the next line.
-void Put(ListTarget* target, std::string_view text, uint32_t tag) {
+void Put(ListTarget* target, std::string_view text, uint32_t tag, int64_t place = kNoFileOffset) {
     SinkState& s = Ctx().sink;
-    const int64_t offset = s.nextLineOffset;
+    const int64_t offset = place != kNoFileOffset ? place : s.nextLineOffset;
     s.nextLineOffset = kNoFileOffset;
     if (offset == kNoFileOffset)
         target->Append(text, tag);
@@ -154,9 +154,12 @@ void AddDataLine(ListTarget* target, std::string_view text, uint32_t tag) {
     if (target) Put(target, text, tag);
 }
 
-void AddCodeLine(ListTarget* target, std::string_view text, uint32_t tag, bool singleDescription,
+void AddCodeLine(ListTarget* target, std::string_view text, uint32_t offset, bool singleDescription,
                  uint32_t groupMask, uint32_t classMask, uint8_t code) {
     SinkState& s = Ctx().sink;
+    // The tag's offset bits hold what they can; a listed line keeps its
+    // code's true place beside.
+    uint32_t tag = Ctx().profile->OffsetOf(offset);
     if (!target) {
         // Nothing is shown (the check walks so), but the undo area's last
         // line still ends the marking.
@@ -186,7 +189,7 @@ void AddCodeLine(ListTarget* target, std::string_view text, uint32_t tag, bool s
         s.highlightFlag = false;
         return;
     }
-    if (target && (older || s.stopValue <= 0)) Put(target, line, tag);
+    if (target && (older || s.stopValue <= 0)) Put(target, line, tag, singleDescription ? kNoFileOffset : offset);
 }
 
 void AddItemDataLine(ListTarget* target, std::string_view text, uint32_t tag) {
@@ -197,6 +200,7 @@ void AddItemDataLine(ListTarget* target, std::string_view text, uint32_t tag) {
 }
 
 void AddErrorLine(ListTarget* target, std::string_view text, uint32_t tag) {
+    LineOffsetScope lineOffset;  // a dropped finding drops its place too
     SinkState& s = Ctx().sink;
     if (s.usageList && (StartsWith(text, "Error.") || StartsWith(text, "Encountered"))) return;
     const bool merges = target && (tag & kTagDamage) != 0;
@@ -205,7 +209,7 @@ void AddErrorLine(ListTarget* target, std::string_view text, uint32_t tag) {
         AddItemDataLine(target, text, tag);
         return;
     }
-    LineOffsetScope lineOffset;
+    const int64_t place = s.nextLineOffset;  // the merged line's, not the printed one's
     if (s.printer) PrintLine(target, text);
     if (dropped) return;
     const size_t n = target->Size();
@@ -213,7 +217,7 @@ void AddErrorLine(ListTarget* target, std::string_view text, uint32_t tag) {
     std::string merged = "Corrupt: " + target->Text(n - 1);
     if (merged.size() > kMaxLine) merged.resize(kMaxLine);
     target->RemoveLast();
-    Put(target, merged, tag);
+    Put(target, merged, tag, place);
 }
 
 }  // namespace engine

@@ -74,7 +74,10 @@ int32_t PrintLine(ListTarget* target, std::string_view text);
 void AddListLine(ListTarget* target, std::string_view text);
 TreeItem AddTreeLine(TreeTarget* tree, TreeItem parent, std::string_view text);
 void AddDataLine(ListTarget* target, std::string_view text, uint32_t tag);
-void AddCodeLine(ListTarget* target, std::string_view text, uint32_t tag, bool singleDescription,
+// A code line: `offset` is the code's file offset, its item data before the
+// kind bits. The tag keeps the profile's offset bits of it; a listed line
+// (not a single description's) reaches the list with the whole offset.
+void AddCodeLine(ListTarget* target, std::string_view text, uint32_t offset, bool singleDescription,
                  uint32_t groupMask, uint32_t classMask, uint8_t code);
 // A line with item data: printed while a print job runs, and added to
 // `target`, or without one to the default list. Nothing is suppressed or

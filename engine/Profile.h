@@ -65,6 +65,8 @@ struct Profile {
     // text-block tag holds the block above the id's 16 bits.
     uint32_t tagOffsetMask;  // bits of an item-data tag that hold an offset or id
     uint32_t tagCrossRef;    // kind bit of lines listed while the cross reference is built; 0: none
+    // Kind bit of a damaged place, whose description is a dump of it; 0: none.
+    uint32_t tagDamage = 0x40000000;
     uint8_t tagBlockBits = 11;  // width of a text-block tag's block field
     // Code lines of the older inspector: 0xFF is a fixed-length code without
     // the damage bit, and a shown line is added whatever the stop value.

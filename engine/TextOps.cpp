@@ -95,7 +95,7 @@ int WalkBlock(DocFile* f, CodeWalkRequest rq) {
 CodeWalkRequest BlockRequest(DocFile* f, uint32_t offset, uint32_t size) {
     CodeWalkRequest rq;
     rq.file = f;
-    rq.start = OffsetOf(offset);
+    rq.startOffset = offset;
     rq.mode = kModeDecoded;
     rq.groupMask = 0;
     rq.classMask = kTextClasses;
@@ -174,10 +174,10 @@ CodeWalkRequest ListRequest(DocFile* f, ListTarget* target, int mode, uint32_t g
 
 }  // namespace
 
-int32_t ListCodeAt(DocFile* f, ListTarget* target, uint32_t start, int mode, uint32_t groupMask,
+int32_t ListCodeAt(DocFile* f, ListTarget* target, int64_t fileOffset, int mode, uint32_t groupMask,
                    uint32_t classMask, uint32_t length) {
-    const uint32_t offset = OffsetOf(start);
-    if (offset == 0 || !f) return 0;
+    if (fileOffset <= 0 || fileOffset > 0x7FFFFFFF || !f) return 0;
+    const auto offset = static_cast<uint32_t>(fileOffset);
     const WalkSideState keep = WalkSideState::Save(f);
     EngineContext& c = Ctx();
     // A walk of the list that begins at the item: the document area starts
@@ -200,13 +200,20 @@ int32_t ListDocumentCodes(DocFile* f, ListTarget* target, int mode, uint32_t gro
 }
 
 int32_t DescribeCodeAt(DocFile* f, ListTarget* target, uint32_t start, int mode, uint32_t length) {
-    if (OffsetOf(start) == 0) return 0;
+    return DescribeCodeAt(f, target, start, kNoFileOffset, mode, length);
+}
+
+int32_t DescribeCodeAt(DocFile* f, ListTarget* target, uint32_t start, int64_t fileOffset, int mode,
+                       uint32_t length) {
+    const int64_t at = fileOffset != kNoFileOffset ? fileOffset : int64_t{OffsetOf(start)};
+    if (at <= 0) return 0;
     EnsurePacketTable(f, mode, 0);
     OperationScope scope(Operation::Detail);
     CodeWalkRequest rq;
     rq.file = f;
     rq.sink = target;
     rq.start = start;
+    rq.startOffset = at;
     rq.mode = mode;
     rq.groupMask = kAllOnes;
     rq.classMask = kAllOnes;
@@ -218,7 +225,7 @@ int32_t SearchDocumentText(DocFile* f, uint32_t start, uint32_t length, const ch
                            bool caseSensitive) {
     CodeWalkRequest rq;
     rq.file = f;
-    rq.start = start;
+    rq.startOffset = start;
     rq.mode = kModeDecoded;
     rq.groupMask = 0;
     rq.classMask = kTextClasses;

@@ -39,16 +39,22 @@ struct WalkSideState {
 // The code list of the body. Loads the packet table first when it is not.
 int32_t ListDocumentCodes(DocFile* f, ListTarget* target, int mode, uint32_t groupMask,
                           uint32_t classMask, uint32_t length);
-// The line (or lines) the code list gives the item at `start` (a line's
-// item data), walking `length` bytes from there with the list's mode and
+// The line (or lines) the code list gives the item at `fileOffset` (a
+// line's place), walking `length` bytes from there with the list's mode and
 // masks: no detail, no title, no progress, and the context as it was.
-int32_t ListCodeAt(DocFile* f, ListTarget* target, uint32_t start, int mode, uint32_t groupMask,
+int32_t ListCodeAt(DocFile* f, ListTarget* target, int64_t fileOffset, int mode, uint32_t groupMask,
                    uint32_t classMask, uint32_t length);
 // Describes the item at `start`, a line's item data (offset and tag bits).
 // A start of 0 (a line without a place) describes nothing.
 int32_t DescribeCodeAt(DocFile* f, ListTarget* target, uint32_t start, int mode, uint32_t length);
-// The offset of the text run holding `text`; 0 when absent; -1 for an
-// empty text; 1 when the walk failed.
+// The same at the line's true place `fileOffset`, which the item data's
+// offset bits cannot hold past their width; the item data gives the kind
+// bits. None: the item data's offset bits.
+int32_t DescribeCodeAt(DocFile* f, ListTarget* target, uint32_t start, int64_t fileOffset, int mode,
+                       uint32_t length);
+// The offset of the text run holding `text`, searching from the file
+// offset `start` (0: the document area); 0 when absent; -1 for an empty
+// text; 1 when the walk failed.
 int32_t SearchDocumentText(DocFile* f, uint32_t start, uint32_t length, const char* text,
                            bool caseSensitive);
 // 1; 0 when the file position could not be kept.

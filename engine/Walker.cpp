@@ -694,7 +694,10 @@ int32_t Walk::Run() {
     describesFirst_ = profile.variableFunction;
     DocFile* f = rq_.file;
 
-    startOffset_ = profile.OffsetOf(rq_.start);
+    // Past the width of the tag's offset bits only the true offset says
+    // where the start lies; the tag still gives the kind bits.
+    const int64_t start = rq_.startOffset >= 0 ? rq_.startOffset : int64_t{profile.OffsetOf(rq_.start)};
+    startOffset_ = static_cast<uint32_t>(std::min<int64_t>(start, 0xFFFFFFFF));
     startFlags_ = rq_.start & ~profile.tagOffsetMask;
     if (rq_.searchText && *rq_.searchText == '\0') return -1;
     if (!f) return 1;
@@ -783,7 +786,7 @@ int32_t Walk::Run() {
         return 1;
     }
 
-    if (single_ && (startFlags_ & kTagDamage)) return DescribeDamagedPlace().result;
+    if (single_ && (startFlags_ & profile.tagDamage)) return DescribeDamagedPlace().result;
     if (single_ && rq_.mode == kModeHex) PrintLine(rq_.sink, Format<Msg::DocumentOffset>(startOffset_));
 
     for (;;) {
@@ -887,8 +890,10 @@ int32_t WalkCodeStream(const CodeWalkRequest& request) {
 }
 
 void ReportDocCorrupt(ListTarget* sink, uint32_t offset) {
+    // The tag holds what its offset bits can; the line keeps the true place.
+    SetNextLineOffset(offset);
     AddErrorLine(sink, Format("Doc corrupt! At offset 0x%lX.", static_cast<unsigned long>(offset)),
-                 kTagDamage + offset);
+                 kTagDamage | OffsetOf(offset));
 }
 
 int OpenCorruptRange(CorruptStretch& stretch, DocFile*, ListTarget* sink, uint32_t offset, uint32_t,

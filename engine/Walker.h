@@ -19,6 +19,9 @@ struct CodeWalkRequest {
     DocFile* file = nullptr;
     ListTarget* sink = nullptr;  // none: no lines
     uint32_t start = 0;          // offset in the profile's offset bits (0: the document area), tag bits above
+    // The start's true file offset, which the tag's offset bits cannot hold
+    // past their width; none: the tag's offset bits.
+    int64_t startOffset = kNoFileOffset;
     int mode = 264;
     uint32_t groupMask = 0;
     uint32_t classMask = 0;

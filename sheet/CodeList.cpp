@@ -8,7 +8,9 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
+#include <iterator>
 
 #include "engine/EngineContext.h"
 #include "sheet/Text.h"
@@ -40,20 +42,43 @@ void CodeListModel::Clear() {
     blocks_.shrink_to_fit();
     count_ = 0;
     kept_ = {};
+    spans_ = {};
+    offsets_ = {};
     shown_ = 0;
     made_.clear();
     endResetModel();
 }
 
-void CodeListModel::AppendTag(uint32_t tag) {
+// Before the line is counted: its place, by the run of lines whose offsets
+// share the bits above the field, or whole.
+void CodeListModel::Place(uint32_t tag, int64_t fileOffset) {
+    if (count_ == 0) {
+        // The field of the profile the lines are listed under.
+        fieldMask_ = engine::Ctx().profile->tagOffsetMask;
+        fieldBits_ = std::countr_one(fieldMask_);
+    }
+    uint32_t high = kNoPlace;
+    if (fileOffset >= 0) {
+        const auto at = static_cast<uint64_t>(fileOffset);
+        if ((tag & fieldMask_) != (at & fieldMask_) || (at >> fieldBits_) >= kNoPlace) {
+            offsets_.emplace_back(count_, fileOffset);
+            return;
+        }
+        high = static_cast<uint32_t>(at >> fieldBits_);
+    }
+    if (spans_.empty() || spans_.back().high != high) spans_.push_back({count_, high});
+}
+
+void CodeListModel::AppendTag(uint32_t tag, int64_t fileOffset) {
+    Place(tag, fileOffset);
     if ((count_ >> kBlockBits) >= blocks_.size()) blocks_.push_back(std::make_unique<uint32_t[]>(kBlock));
     blocks_[count_ >> kBlockBits][count_ & (kBlock - 1)] = tag;
     ++count_;
 }
 
-void CodeListModel::AppendText(std::string_view text, uint32_t tag) {
+void CodeListModel::AppendText(std::string_view text, uint32_t tag, int64_t fileOffset) {
     kept_.emplace_back(static_cast<uint32_t>(count_), std::string(text));
-    AppendTag(tag);
+    AppendTag(tag, fileOffset);
 }
 
 void CodeListModel::RemoveLast() {
@@ -62,6 +87,10 @@ void CodeListModel::RemoveLast() {
     const bool shown = shown_ == count_;
     if (shown) beginRemoveRows(QModelIndex(), static_cast<int>(row), static_cast<int>(row));
     if (!kept_.empty() && kept_.back().first == row) kept_.pop_back();
+    if (!offsets_.empty() && offsets_.back().first == row)
+        offsets_.pop_back();
+    else if (!spans_.empty() && spans_.back().firstRow == row)
+        spans_.pop_back();
     --count_;
     made_.erase(row);
     if (shown) {
@@ -91,6 +120,20 @@ uint32_t CodeListModel::Tag(size_t i) const {
     return i < count_ ? At(i) : 0;
 }
 
+int64_t CodeListModel::FileOffset(size_t i) const {
+    if (i >= count_) Complete();
+    if (i >= count_) return engine::kNoFileOffset;
+    if (!offsets_.empty()) {
+        const auto at = std::lower_bound(offsets_.begin(), offsets_.end(), i,
+                                         [](const auto& o, size_t row) { return o.first < row; });
+        if (at != offsets_.end() && at->first == i) return at->second;
+    }
+    const auto after = std::upper_bound(spans_.begin(), spans_.end(), i,
+                                        [](size_t row, const Span& s) { return row < s.firstRow; });
+    if (after == spans_.begin() || std::prev(after)->high == kNoPlace) return engine::kNoFileOffset;
+    return static_cast<int64_t>((uint64_t{std::prev(after)->high} << fieldBits_) | (At(i) & fieldMask_));
+}
+
 const std::string* CodeListModel::KeptText(size_t i) const {
     const auto at = std::lower_bound(kept_.begin(), kept_.end(), i,
                                      [](const auto& k, size_t row) { return k.first < row; });
@@ -107,7 +150,8 @@ std::string CodeListModel::Text(size_t i) const {
 }
 
 size_t CodeListModel::HeldBytes() const {
-    size_t n = blocks_.size() * kBlock * sizeof(uint32_t) + kept_.capacity() * sizeof(kept_[0]);
+    size_t n = blocks_.size() * kBlock * sizeof(uint32_t) + kept_.capacity() * sizeof(kept_[0]) +
+               spans_.capacity() * sizeof(Span) + offsets_.capacity() * sizeof(offsets_[0]);
     for (const auto& k : kept_) n += k.second.capacity();
     return n;
 }

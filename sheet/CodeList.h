@@ -6,6 +6,12 @@
 // keep their text beside. The list is filled by a walk that stops between
 // windows and is resumed from the event loop, or at once when a caller
 // needs every line.
+//
+// A line's place in the file: its item data holds the low bits of the
+// offset (the profile's offset field, 27 or 28 bits); the bits above are
+// kept once for each run of lines that share them, so a document of any
+// size costs no more per line. A line whose item data does not hold its
+// offset's low bits keeps its offset whole.
 
 #include <QAbstractItemView>
 #include <QAbstractListModel>
@@ -41,8 +47,10 @@ public:
     void SetFinisher(Finisher finish) { finish_ = std::move(finish); }
 
     void Clear();
-    void AppendTag(uint32_t tag);
-    void AppendText(std::string_view text, uint32_t tag);
+    // `fileOffset`: where the line's item lies; kNoFileOffset for a line
+    // without a place.
+    void AppendTag(uint32_t tag, int64_t fileOffset);
+    void AppendText(std::string_view text, uint32_t tag, int64_t fileOffset = engine::kNoFileOffset);
     void RemoveLast();
     // Held lines not yet shown reach the views in one insertion.
     void Flush();
@@ -53,6 +61,8 @@ public:
     size_t Held() const { return count_; }
     size_t Shown() const { return shown_; }
     uint32_t Tag(size_t i) const;
+    // The line's true place in the file; kNoFileOffset when it has none.
+    int64_t FileOffset(size_t i) const;
     std::string Text(size_t i) const;
     // Whether line `i` keeps its text beside.
     bool Kept(size_t i) const;
@@ -65,6 +75,7 @@ public:
 private:
     const std::string* KeptText(size_t i) const;
     void Complete() const;
+    void Place(uint32_t tag, int64_t fileOffset);
 
     // Item data in blocks: growing never copies what is held, so millions
     // of lines never stand twice in memory.
@@ -74,6 +85,16 @@ private:
     std::vector<std::unique_ptr<uint32_t[]>> blocks_;
     size_t count_ = 0;
     std::vector<std::pair<uint32_t, std::string>> kept_;  // by row, ascending
+    // The offset bits above the item data's field, from `firstRow` on.
+    struct Span {
+        size_t firstRow;
+        uint32_t high;  // kNoPlace: the lines have no place
+    };
+    static constexpr uint32_t kNoPlace = UINT32_MAX;
+    std::vector<Span> spans_;                          // by first row, ascending
+    std::vector<std::pair<size_t, int64_t>> offsets_;  // lines kept whole, by row
+    uint32_t fieldMask_ = 0;                           // the profile's offset field
+    int fieldBits_ = 0;
     size_t shown_ = 0;
     TextMaker make_;
     Finisher finish_;

@@ -189,11 +189,13 @@ void CCodesPage::UpdatePage(uint32_t flags) {
     const uint8_t type = c.doc.header.FileType();
     const bool listable = doc && (type == 10 || type == 17);
     const bool graphics = doc && type == 22;
-    const auto describe = [&](uint32_t tag) {
-        if (graphics)
+    // A record is found by its row's item data, a code by its row's place.
+    const auto describe = [&](size_t row) {
+        const uint32_t tag = codes.Tag(row);
+        if (graphics && tag != 0)
             graphics::DumpQwgRecordAt(doc, &details, tag, Mode(), Base());
-        else if (listable)
-            engine::DescribeCodeAt(doc, &details, tag, Mode(), Length());
+        else if (listable && codes.FileOffset(row) > 0)
+            engine::DescribeCodeAt(doc, &details, tag, codes.FileOffset(row), Mode(), Length());
     };
     if (flags == kPrintEveryItem) {
         engine::PrintLine(&details, kRule);
@@ -201,8 +203,7 @@ void CCodesPage::UpdatePage(uint32_t flags) {
         if (filter_) engine::PrintLine(&details, engine::Text(engine::Msg::ListFiltered));
         engine::PrintLine(&details, kRule);
         c.describer.currentTarget = &details;
-        for (size_t i = 0, n = codes.Size(); i < n; ++i)
-            if (codes.Tag(i) != 0) describe(codes.Tag(i));
+        for (size_t i = 0, n = codes.Size(); i < n; ++i) describe(i);
         c.describer.currentTarget = nullptr;
         details.Flush();
         return;
@@ -212,9 +213,9 @@ void CCodesPage::UpdatePage(uint32_t flags) {
         engine::PrintLine(&details, kRule);
         engine::PrintLine(&details, row < 0 ? "No QW Code/QWG Record Selected!" : "Selected QW Code/QWG Record Display");
         engine::PrintLine(&details, kRule);
-        if (row >= 0 && codes.Tag(static_cast<size_t>(row)) != 0) {
+        if (row >= 0) {
             c.describer.currentTarget = &details;
-            describe(codes.Tag(static_cast<size_t>(row)));
+            describe(static_cast<size_t>(row));
             c.describer.currentTarget = nullptr;
         }
         details.Flush();
@@ -269,12 +270,17 @@ public:
     explicit RowSink(CodeListModel& model) : model_(model) {}
     bool keepAll = false;  // graphics records: every text is kept
 
-    void Append(std::string_view text, uint32_t tag) override {
+    void Append(std::string_view text, uint32_t tag) override { AppendAt(text, tag, engine::kNoFileOffset); }
+    // A line is made again from the item at its place, which its item data
+    // names in part: other lines keep their text.
+    void AppendAt(std::string_view text, uint32_t tag, int64_t fileOffset) override {
         last_.assign(text);
-        if (keepAll || (engine::OffsetOf(tag)) == 0 || (tag & engine::kTagDamage))
-            model_.AppendText(text, tag);
+        const bool remade = !keepAll && fileOffset > 0 && !(tag & engine::kTagDamage) &&
+                            engine::OffsetOf(tag) == engine::OffsetOf(static_cast<uint32_t>(fileOffset));
+        if (remade)
+            model_.AppendTag(tag, fileOffset);
         else
-            model_.AppendTag(tag);
+            model_.AppendText(text, tag, fileOffset);
     }
     size_t Size() const override { return model_.Held(); }
     std::string Text(size_t i) const override { return i + 1 == model_.Held() ? last_ : model_.Text(i); }
@@ -290,11 +296,11 @@ private:
 };
 
 void CCodesPage::FillCodeList() {
-    std::optional<uint32_t> previous;
+    std::optional<int64_t> previous;
     if (!SubDocument()) {
         const int row = SelectedCodeRow();
-        if (row >= 0 && codes.Tag(static_cast<size_t>(row)) != 0)
-            previous = engine::OffsetOf(codes.Tag(static_cast<size_t>(row)));
+        if (row >= 0 && codes.FileOffset(static_cast<size_t>(row)) >= 0)
+            previous = codes.FileOffset(static_cast<size_t>(row));
     }
     StopFill();
     codes.Clear();
@@ -402,10 +408,9 @@ void CCodesPage::SelectPlaceOrFirst(bool done) {
     if (previous_) {
         // The place is known once a line at or after it is held.
         size_t last = n;
-        while (last > 0 && codes.Tag(last - 1) == 0) --last;
-        if (!done && (last == 0 || engine::OffsetOf(codes.Tag(last - 1)) < *previous_)) return;
-        const size_t row = FirstRowAtOrAfter(
-            n, [this](size_t i) { return codes.Tag(i); }, engine::Ctx().profile->tagOffsetMask, *previous_);
+        while (last > 0 && codes.FileOffset(last - 1) < 0) --last;
+        if (!done && (last == 0 || codes.FileOffset(last - 1) < *previous_)) return;
+        const size_t row = FirstRowAtOrAfter(n, [this](size_t i) { return codes.FileOffset(i); }, *previous_);
         SelectListRow(codeList, row < n ? static_cast<int>(row) : -1, true);
     } else {
         SelectListRow(codeList, 0, false);
@@ -418,25 +423,26 @@ void CCodesPage::SelectPlaceOrFirst(bool done) {
 std::string CCodesPage::MakeRowText(size_t row) const {
     engine::DocFile* doc = sheet_.Document();
     const uint32_t tag = codes.Tag(row);
-    const uint32_t at = engine::OffsetOf(tag);
-    if (!doc || at == 0) return {};
+    const int64_t at = codes.FileOffset(row);
+    if (!doc || at <= 0) return {};
     // The k-th line at this place (an item may give more than one).
     size_t k = 0;
-    for (size_t r = row; r > 0 && !codes.Kept(r - 1) && engine::OffsetOf(codes.Tag(r - 1)) == at; --r) ++k;
-    uint32_t end = fillEnd_;
+    for (size_t r = row; r > 0 && !codes.Kept(r - 1) && codes.FileOffset(r - 1) == at; --r) ++k;
+    int64_t end = fillEnd_;
     for (size_t r = row + 1, n = codes.Held(); r < n; ++r) {
-        const uint32_t o = engine::OffsetOf(codes.Tag(r));
+        const int64_t o = codes.FileOffset(r);
         if (o > at) {
             end = o;
             break;
         }
     }
-    const uint32_t length = end > at ? std::min(end - at, kItemWalk) : kItemWalk;
+    const uint32_t length = end > at ? static_cast<uint32_t>(std::min<int64_t>(end - at, kItemWalk)) : kItemWalk;
     TaggedListModel lines;
     const HeaderInForce header(*this);
-    engine::ListCodeAt(doc, &lines, tag, fillMode_, fillMasks_[0], fillMasks_[1], length);
+    engine::ListCodeAt(doc, &lines, at, fillMode_, fillMasks_[0], fillMasks_[1], length);
     for (const auto& line : lines.Lines())
-        if ((line.tag & ~engine::kTagUndo) == (tag & ~engine::kTagUndo) && k-- == 0) return line.text;
+        if (line.fileOffset == at && (line.tag & ~engine::kTagUndo) == (tag & ~engine::kTagUndo) && k-- == 0)
+            return line.text;
     return {};
 }
 
@@ -449,16 +455,19 @@ void CCodesPage::ShowCodeDetail() {
         codeName->setText(row < 0 ? QStringLiteral(" ") : DecodeCp1252(codes.Text(static_cast<size_t>(row))));
     if (row < 0) return;
     const uint32_t tag = codes.Tag(static_cast<size_t>(row));
-    if (tag == 0) return;  // a placeholder line is never described
+    const int64_t at = codes.FileOffset(static_cast<size_t>(row));
     const HeaderInForce header(*this);
     const uint8_t type = engine::Ctx().doc.header.FileType();
+    // A placeholder line is never described: a record without item data, a
+    // code without a place.
+    if (type == 22 ? tag == 0 : at <= 0) return;
     engine::EngineContext& c = engine::Ctx();
     engine::ListTarget* const keep = c.describer.currentTarget;
     c.describer.currentTarget = &details;
     if (type == 22)
         graphics::DumpQwgRecordAt(doc, &details, tag, Mode(), Base());
     else if (type == 10 || type == 17)
-        engine::DescribeCodeAt(doc, &details, tag, Mode(), Length());
+        engine::DescribeCodeAt(doc, &details, tag, at, Mode(), Length());
     c.describer.currentTarget = keep;
     details.Flush();
 }

@@ -35,6 +35,7 @@ public:
     void SetFilterOff() override;
     size_t RowCount() const override { return codes.Size(); }
     uint32_t RowTag(size_t row) const override { return codes.Tag(row); }
+    int64_t FileOffset(size_t row) const override { return codes.FileOffset(row); }
 
     // Red damage, blue packet references (blue wins), only packet
     // references underlined, struck out inside undo areas.
@@ -94,7 +95,7 @@ private:
     // The fill going on, and what its lines were listed with.
     std::unique_ptr<RowSink> rowSink_;
     std::unique_ptr<CodeListFill> fill_;
-    std::optional<uint32_t> previous_;
+    std::optional<int64_t> previous_;
     bool selected_ = false;
     bool stepping_ = false;
     uint64_t fillRound_ = 0;

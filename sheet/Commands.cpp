@@ -354,7 +354,6 @@ void Commands::Find() {
     if (!s_.dialogs->Search(c)) return;
     lastSearch_ = c.text;
 
-    const uint32_t mask = profile.engine->tagOffsetMask;
     const int kind = sheet_.ActivePage();
     uint32_t value = 0;
     uint32_t start = 0;
@@ -369,7 +368,8 @@ void Commands::Find() {
                     profile.findCaption);
                 return;
             }
-            start = codes->RowTag(static_cast<size_t>(row + 1)) & mask;
+            // The next row's place; one without a place searches from the top.
+            start = static_cast<uint32_t>(std::max<int64_t>(0, codes->FileOffset(static_cast<size_t>(row + 1))));
         }
     } else if (kind == kPrefixPage) {
         const int row = s_.pages->SelectedRow(kPrefixPage);
@@ -400,8 +400,7 @@ void Commands::Find() {
         codes->SetFilterOff();
         sheet_.RefreshPage(kCodesPage, kUpdateDocument);
     }
-    const size_t row = FirstRowAtOrAfter(
-        codes->RowCount(), [codes](size_t i) { return codes->RowTag(i); }, mask, static_cast<uint32_t>(hit));
+    const size_t row = FirstRowAtOrAfter(codes->RowCount(), [codes](size_t i) { return codes->FileOffset(i); }, hit);
     sheet_.PushHistory(static_cast<uint32_t>(kind), value, static_cast<uint32_t>(row));
 }
 

@@ -268,7 +268,7 @@ void CInfoPage::DoubleClicked(int row) {
     if (row < 0 || static_cast<size_t>(row) >= model.Size() || !sheet_.Advanced()) return;
     const uint32_t tag = model.Tag(static_cast<size_t>(row));
     if ((tag & (engine::kTagPacket | engine::kTagDamage)) == 0) return;
-    sheet_.PushHistory(kInfoPage, static_cast<uint32_t>(row), tag);
+    sheet_.PushHistory(kInfoPage, static_cast<uint32_t>(row), tag, model.FileOffset(static_cast<size_t>(row)));
 }
 
 // ---- Format ----

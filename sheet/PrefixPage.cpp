@@ -258,7 +258,7 @@ void CPrefixPage::DetailDoubleClicked(int d) {
         else
             sub->SetSourcePacket(t & 0xFFFF, engine::BlockOf(t));
     }
-    sheet_.PushHistory(kPrefixPage, static_cast<uint32_t>(packetRow), t);
+    sheet_.PushHistory(kPrefixPage, static_cast<uint32_t>(packetRow), t, details.FileOffset(static_cast<size_t>(d)));
 }
 
 }  // namespace inspector

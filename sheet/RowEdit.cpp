@@ -17,10 +17,11 @@ namespace {
 
 constexpr const char* kReadOnly = "File is Read Only";
 constexpr const char* kMismatch = "The row no longer matches the file.  Nothing was written.";
+constexpr const char* kUnplaced = "Cannot tell where this row lies in the file; nothing was written.";
 
-void Box(const std::string& text) {
+void Box(const std::string& text, const char* caption = "") {
     if (engine::MessageService* boxes = engine::Ctx().hosts.messages)
-        boxes->Show(text, "", engine::MsgIcon::Warning, engine::MsgButtons::Ok);
+        boxes->Show(text, caption, engine::MsgIcon::Warning, engine::MsgButtons::Ok);
 }
 
 void Failure(const std::string& path, const char* what, const std::string& reason) {
@@ -46,24 +47,39 @@ bool WriteAt(engine::DocFile* f, int64_t at, const std::vector<uint8_t>& bytes) 
 
 }  // namespace
 
-std::optional<DumpRow> DumpRowAt(const engine::ListTarget& details, size_t row) {
+namespace {
+
+// The row as a dump row by its text, wherever it lies.
+std::optional<DumpRow> DumpRowText(const engine::ListTarget& details, size_t row) {
     if (row >= details.Size()) return std::nullopt;
-    const int64_t at = details.FileOffset(row);
     const std::string line = details.Text(row);
-    if (at < 0 || line.size() < 7 + 52) return std::nullopt;
-    DumpRow r{at, line.substr(0, 7), line.substr(7), 0};
+    if (line.size() < 7 + 52) return std::nullopt;
+    DumpRow r{details.FileOffset(row), line.substr(0, 7), line.substr(7), 0};
     r.n = static_cast<int>(r.text.size()) - 51;
     if (r.n < 1 || r.n > 16 || !HexRowEditState::FromRow(r.text)) return std::nullopt;
     return r;
 }
 
+}  // namespace
+
+std::optional<DumpRow> DumpRowAt(const engine::ListTarget& details, size_t row) {
+    std::optional<DumpRow> r = DumpRowText(details, row);
+    if (!r || r->fileOffset < 0) return std::nullopt;
+    return r;
+}
+
 RowEditOutcome RowEditFile(engine::DocFile* f, bool readOnly, const engine::ListTarget& details, size_t row,
                            RowEditor& editor, std::string* editedLine) {
-    const std::optional<DumpRow> r = DumpRowAt(details, row);
+    const std::optional<DumpRow> r = DumpRowText(details, row);
     if (!f || !r) return RowEditOutcome::NotARow;
     if (readOnly) {
         Box(kReadOnly);
         return RowEditOutcome::ReadOnly;
+    }
+    // Only the row's own place: a row without one is never written by guess.
+    if (r->fileOffset < 0) {
+        Box(kUnplaced, "Error");
+        return RowEditOutcome::Unplaced;
     }
     const std::vector<uint8_t> shown = *RowTextBytes(r->text, r->n);
     const auto n = static_cast<size_t>(r->n);

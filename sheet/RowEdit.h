@@ -29,6 +29,7 @@ public:
 enum class RowEditOutcome {
     NotARow,     // no dump row with a place in the file: the caller may navigate
     ReadOnly,    // "File is Read Only"
+    Unplaced,    // a dump row whose place in the file is not known: refused, said so
     Unreadable,  // the row could not be read: nothing said, nothing written
     Mismatch,    // the file no longer holds the row's bytes
     Canceled,

@@ -293,30 +293,29 @@ void CTabSheet::ClearHistory() {
     history_.clear();
 }
 
-size_t FirstRowAtOrAfter(size_t count, const std::function<uint32_t(size_t)>& tagOf, uint32_t mask,
-                         uint32_t value) {
+size_t FirstRowAtOrAfter(size_t count, const std::function<int64_t(size_t)>& placeOf, int64_t offset) {
     size_t lo = 0, hi = count;
     while (lo < hi) {
         const size_t mid = lo + (hi - lo) / 2;
         size_t m = mid;
-        while (m < hi && tagOf(m) == 0) ++m;
+        int64_t at = engine::kNoFileOffset;
+        while (m < hi && (at = placeOf(m)) < 0) ++m;
         if (m == hi)
             hi = mid;
-        else if ((tagOf(m) & mask) < value)
+        else if (at < offset)
             lo = m + 1;
         else
             hi = mid;
     }
-    while (lo < count && tagOf(lo) == 0) ++lo;
+    while (lo < count && placeOf(lo) < 0) ++lo;
     return lo;
 }
 
-uint32_t CTabSheet::CodeRowAtOrAfter(uint32_t offset) const {
+uint32_t CTabSheet::CodeRowAtOrAfter(int64_t offset) const {
     const SheetPage* codes = Page(kCodesPage);
-    if (!codes) return 0;
+    if (!codes || offset < 0) return 0;
     const size_t n = codes->RowCount();
-    const size_t row = FirstRowAtOrAfter(
-        n, [codes](size_t i) { return codes->RowTag(i); }, engine::Ctx().profile->tagOffsetMask, offset);
+    const size_t row = FirstRowAtOrAfter(n, [codes](size_t i) { return codes->FileOffset(i); }, offset);
     return row < n ? static_cast<uint32_t>(row) : 0;
 }
 
@@ -325,7 +324,7 @@ void CTabSheet::UpdateBack() {
                           PageInView(profile_.RoleAt(static_cast<int>(history_.back().pageKind))));
 }
 
-void CTabSheet::PushHistory(uint32_t pageKind, uint32_t value, uint32_t target) {
+void CTabSheet::PushHistory(uint32_t pageKind, uint32_t value, uint32_t target, int64_t targetOffset) {
     history_.push_back({static_cast<uint32_t>(profile_.IndexOf(static_cast<int>(pageKind))), value});
     UpdateBack();
     const uint32_t mask = engine::Ctx().profile->tagOffsetMask;
@@ -366,7 +365,8 @@ void CTabSheet::PushHistory(uint32_t pageKind, uint32_t value, uint32_t target) 
     if (codes->FilterOn() || offset) {
         codes->SetFilterOff();
         RefreshPage(kCodesPage, kUpdateDocument);
-        if (offset) target = CodeRowAtOrAfter(target & mask);
+        // The line's true place, never its item data's offset bits.
+        if (offset) target = CodeRowAtOrAfter(targetOffset);
     }
     codes->SelectItem(target & mask);
 }

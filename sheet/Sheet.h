@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/Document.h"
+#include "engine/Targets.h"
 #include "sheet/Settings.h"
 #include "sheet/SheetProfile.h"
 
@@ -60,6 +61,8 @@ public:
     virtual void SetFilterOff() {}
     virtual size_t RowCount() const { return 0; }
     virtual uint32_t RowTag(size_t row) const { (void)row; return 0; }
+    // Where the row's item lies in the file; kNoFileOffset when nowhere.
+    virtual int64_t FileOffset(size_t row) const { (void)row; return engine::kNoFileOffset; }
 
     // The Filter page: write the user's choice into the sheet's masks.
     virtual void ApplyFilter() {}
@@ -79,11 +82,10 @@ public:
     virtual void ShowPage(int role) = 0;    // makes it the current tab
 };
 
-// The first of `count` rows in file order whose tag, masked, is at least
-// `value`, by binary search; untagged rows (tag 0) are stepped over. `count`
-// when there is none.
-size_t FirstRowAtOrAfter(size_t count, const std::function<uint32_t(size_t)>& tagOf, uint32_t mask,
-                         uint32_t value);
+// The first of `count` rows in file order whose place is at least `offset`,
+// by binary search; rows without a place (kNoFileOffset) are stepped over.
+// `count` when there is none.
+size_t FirstRowAtOrAfter(size_t count, const std::function<int64_t(size_t)>& placeOf, int64_t offset);
 
 struct HistoryEntry {
     uint32_t pageKind;
@@ -126,8 +128,11 @@ public:
     void RefreshAllPages(uint32_t flags);
     void RefreshPage(int role, uint32_t flags);
     // `pageKind` is the role of the page that pushes; the history keeps its
-    // tab index.
-    void PushHistory(uint32_t pageKind, uint32_t value, uint32_t target);
+    // tab index. `targetOffset`: where the line that leads lies in the file,
+    // for a target that is a place in the code stream; a line without one
+    // leads to the first row.
+    void PushHistory(uint32_t pageKind, uint32_t value, uint32_t target,
+                     int64_t targetOffset = engine::kNoFileOffset);
     void Back();
     void ClearHistory();
     void UpdateCaption(const std::string* path, bool modified);
@@ -173,7 +178,7 @@ private:
     void ShowRefusal(int verdict, const std::string& path);
     // Back is enabled while the last entry names a page of the current view.
     void UpdateBack();
-    uint32_t CodeRowAtOrAfter(uint32_t offset) const;
+    uint32_t CodeRowAtOrAfter(int64_t offset) const;
 
     const SheetProfile& profile_;
     SheetView* view_;

@@ -97,6 +97,7 @@ const engine::Profile& GlimmetProfile() {
         .appName = "Glimmet",
         .tagOffsetMask = 0x0FFFFFFF,
         .tagCrossRef = 0,
+        .tagDamage = 0,
         .tagBlockBits = 12,
         .olderCodeLines = true,
         .nameOverlays = GlimmetNameOverlays(),

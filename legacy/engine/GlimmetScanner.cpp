@@ -109,7 +109,7 @@ const engine::WalkDamagePolicy& GlimmetWalkDamage() {
 int32_t ScanCodeStream(engine::DocFile* f, engine::ListTarget* sink, uint32_t start, int mode,
                        uint32_t groupMask, uint32_t classMask, UseCounts* counts, uint32_t length,
                        bool progress, const char* searchText, bool caseSensitive) {
-    const engine::CodeWalkRequest rq{.file = f, .sink = sink, .start = start, .mode = mode,
+    const engine::CodeWalkRequest rq{.file = f, .sink = sink, .startOffset = start, .mode = mode,
                                      .groupMask = groupMask, .classMask = classMask, .length = length,
                                      .captionId = progress ? 57611 : 0, .searchText = searchText,
                                      .caseSensitive = caseSensitive};

@@ -78,7 +78,7 @@ void CCorruptionPage::DoubleClicked(int row) {
     if (row < 0 || row != SelectedListRow(list) || static_cast<size_t>(row) >= model.Size()) return;
     const uint32_t tag = model.Tag(static_cast<size_t>(row));
     if ((tag & (engine::kTagPacket | engine::kTagDamage)) == 0) return;
-    sheet_.PushHistory(kInfoPage, static_cast<uint32_t>(row), tag);
+    sheet_.PushHistory(kInfoPage, static_cast<uint32_t>(row), tag, model.FileOffset(static_cast<size_t>(row)));
 }
 
 }  // namespace legacy

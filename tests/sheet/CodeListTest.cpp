@@ -179,8 +179,7 @@ TEST(CodeListTest, RowLookupsFinishTheWalk) {
     EXPECT_EQ(static_cast<size_t>(c.SelectedCodeRow()), far);
 
     // The sheet's lookup of a row for an offset, as Find makes it.
-    EXPECT_EQ(FirstRowAtOrAfter(
-                  c.RowCount(), [&c](size_t i) { return c.RowTag(i); }, 0x07FFFFFF, want.tags[far] & 0x07FFFFFF),
+    EXPECT_EQ(FirstRowAtOrAfter(c.RowCount(), [&c](size_t i) { return c.FileOffset(i); }, want.tags[far] & 0x07FFFFFF),
               far);
 }
 

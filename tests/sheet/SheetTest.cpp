@@ -60,12 +60,16 @@ public:
     void SetFilterOff() override { filter = false; }
     size_t RowCount() const override { return rows.size(); }
     uint32_t RowTag(size_t row) const override { return rows.at(row); }
+    int64_t FileOffset(size_t row) const override {
+        return row < places.size() ? places[row] : engine::kNoFileOffset;
+    }
     void ApplyFilter() override { log_->push_back("apply filter"); }
 
     bool window = false;
     bool filter = false;
     int refillMarks = 0;
     std::vector<uint32_t> rows;
+    std::vector<int64_t> places;  // by row; none past its end
     std::vector<uint32_t> selected;
 
 private:
@@ -559,7 +563,10 @@ TEST(History, TargetsChooseThePageAndTheRow) {
     FakePage& codes = r.page(kCodesPage);
     FakePage& prefix = r.page(kPrefixPage);
     FakePage& sub = r.page(kSubDocPage);
-    codes.rows = {0x00, 0x10, 0x18, 0x30};
+    // The last row lies past what a tag's offset bits hold: its tag's
+    // bits name the second row's place.
+    codes.rows = {0x00, 0x10, 0x18, 0x10};
+    codes.places = {engine::kNoFileOffset, 0x10, 0x18, 0x08000010};
 
     // A packet: the Prefix page, the packet's row.
     r.sheet->PushHistory(kInfoPage, 4, engine::kTagPacket | 0x0003);
@@ -574,18 +581,24 @@ TEST(History, TargetsChooseThePageAndTheRow) {
     EXPECT_EQ(sub.selected.back(), block);
 
     // A cross-reference line and a damaged place of a document are file
-    // offsets: the first code row at or after them.
-    r.sheet->PushHistory(kInfoPage, 6, engine::kTagCrossRef | 0x18);
+    // offsets: the first code row at or after the line's true place.
+    r.sheet->PushHistory(kInfoPage, 6, engine::kTagCrossRef | 0x18, 0x18);
     EXPECT_EQ(r.sheet->ActivePage(), kCodesPage);
     EXPECT_EQ(codes.selected.back(), 2u);
-    r.sheet->PushHistory(kInfoPage, 7, engine::kTagDamage | 0x11);
+    r.sheet->PushHistory(kInfoPage, 7, engine::kTagDamage | 0x11, 0x11);
     EXPECT_EQ(codes.selected.back(), 2u);
-    r.sheet->PushHistory(kInfoPage, 8, engine::kTagDamage | 0x40);  // past every row
+    r.sheet->PushHistory(kInfoPage, 7, engine::kTagDamage | 0x10, 0x08000010);
+    EXPECT_EQ(codes.selected.back(), 3u);
+    r.sheet->PushHistory(kInfoPage, 8, engine::kTagDamage | 0x40, 0x08000040);  // past every row
+    EXPECT_EQ(codes.selected.back(), 0u);
+    // A line that does not say where it lies leads to the first row, never
+    // to its tag's offset bits.
+    r.sheet->PushHistory(kInfoPage, 8, engine::kTagDamage | 0x18);
     EXPECT_EQ(codes.selected.back(), 0u);
     // Any other code line is a row of the Codes page.
     r.sheet->PushHistory(kInfoPage, 9, 0x2);
     EXPECT_EQ(codes.selected.back(), 2u);
-    EXPECT_EQ(r.sheet->History().size(), 6u);
+    EXPECT_EQ(r.sheet->History().size(), 8u);
 }
 
 TEST(History, DamageInAGraphicsFileIsARecordRow) {
@@ -661,21 +674,24 @@ TEST(History, BackReturnsAlongTheHistory) {
 
 namespace inspector::testing {
 
-TEST(RowForAnOffset, BinarySearchSteppingOverUntaggedRows) {
-    const std::vector<uint32_t> tags = {0, 0x10, 0, 0, 0x20, 0x40000030, 0, 0x80000040, 0x50, 0};
-    auto tagOf = [&](size_t i) { return tags[i]; };
+TEST(RowForAnOffset, BinarySearchSteppingOverRowsWithoutAPlace) {
+    constexpr int64_t kNone = engine::kNoFileOffset;
+    const std::vector<int64_t> places = {kNone, 0x10, kNone, kNone, 0x20, 0x08000000, kNone, 0x0A001B34,
+                                         0x40000050, kNone};
+    auto placeOf = [&](size_t i) { return places[i]; };
     struct Case {
-        uint32_t value;
+        int64_t offset;
         size_t row;
     };
-    for (const Case& c : {Case{0, 1}, Case{0x10, 1}, Case{0x11, 4}, Case{0x20, 4}, Case{0x21, 5}, Case{0x31, 7},
-                          Case{0x41, 8}, Case{0x50, 8}, Case{0x51, 10}}) {
-        SCOPED_TRACE(c.value);
-        EXPECT_EQ(FirstRowAtOrAfter(tags.size(), tagOf, 0x07FFFFFF, c.value), c.row);
+    for (const Case& c : {Case{0, 1}, Case{0x10, 1}, Case{0x11, 4}, Case{0x20, 4}, Case{0x21, 5},
+                          Case{0x02001B34, 5}, Case{0x08000000, 5}, Case{0x08000001, 7}, Case{0x0A001B34, 7},
+                          Case{0x0A001B35, 8}, Case{0x40000050, 8}, Case{0x40000051, 10}}) {
+        SCOPED_TRACE(c.offset);
+        EXPECT_EQ(FirstRowAtOrAfter(places.size(), placeOf, c.offset), c.row);
     }
-    EXPECT_EQ(FirstRowAtOrAfter(0, tagOf, 0x07FFFFFF, 0), 0u);
-    const std::vector<uint32_t> none = {0, 0, 0};
-    EXPECT_EQ(FirstRowAtOrAfter(none.size(), [&](size_t i) { return none[i]; }, 0x07FFFFFF, 0), 3u);
+    EXPECT_EQ(FirstRowAtOrAfter(0, placeOf, 0), 0u);
+    const std::vector<int64_t> none = {kNone, kNone, kNone};
+    EXPECT_EQ(FirstRowAtOrAfter(none.size(), [&](size_t i) { return none[i]; }, 0), 3u);
 }
 
 }  // namespace inspector::testing

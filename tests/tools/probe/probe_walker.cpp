@@ -96,6 +96,24 @@ int RunDescribeCodeAt(ProbeEnv& env, const Args& args) {
 }
 PROBE_ENTRY_POINT(DescribeCodeAt, "START [LENGTH] [booked]", RunDescribeCodeAt);
 
+// The description at a true file offset, as the Codes page asks for a line
+// whose place lies past what its item data's offset bits hold: the item
+// data of a code line there, and the place beside it.
+int RunDescribeCodeAtOffset(ProbeEnv& env, const Args& args) {
+    if (args.empty() || args.size() > 2) throw UsageError("DescribeCodeAtOffset takes OFFSET [LENGTH]");
+    const int64_t offset = ProbeEnv::ParseInt(args[0]);
+    if (offset < 0) throw UsageError("OFFSET is a file offset");
+    const uint32_t length = args.size() > 1 ? U32(args[1]) : engine::kWalkToEnd;
+    engine::DocFile* f = Open(env);
+    if (!f) return -1;
+    engine::SinkSwitches detail = engine::CurrentSwitches();
+    detail.describerTarget = env.Target();
+    engine::OperationScope scope(engine::Operation::Detail, detail);
+    const uint32_t tag = engine::OffsetOf(static_cast<uint32_t>(std::min<int64_t>(offset, 0xFFFFFFFF)));
+    return engine::DescribeCodeAt(f, env.Target(), tag, offset, env.options.mode, length);
+}
+PROBE_ENTRY_POINT(DescribeCodeAtOffset, "OFFSET [LENGTH]", RunDescribeCodeAtOffset);
+
 int RunSearchDocumentText(ProbeEnv& env, const Args& args) {
     if (args.size() < 2 || args.size() > 4)
         throw UsageError("SearchDocumentText takes TEXT case|nocase [START [LENGTH]]");
