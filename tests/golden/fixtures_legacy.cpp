@@ -99,6 +99,13 @@ DocBuilder CheckChildren() {
     return b;
 }
 
+// The body begins with the start of an undo area.
+DocBuilder UndoFirst() {
+    DocBuilder b;
+    b.body.UndoStart(1).Text("undone").UndoEnd(1);
+    return b;
+}
+
 bool WriteLegacyFixtures(const std::string& dir) {
     if (!golden::WriteFixture(dir, "dialect-check-null.qwd", CheckNull().Build()) ||
         !golden::WriteFixture(dir, "dialect-check-counts.qwd", CheckCounts().Build()) ||
@@ -108,7 +115,8 @@ bool WriteLegacyFixtures(const std::string& dir) {
            golden::WriteFixture(dir, "dialect-small-size.qwd", SmallSize().Build()) &&
            golden::WriteFixture(dir, "dialect-signed-size.qwd", SignedSize().Build()) &&
            golden::WriteFixture(dir, "dialect-fixed-cut.qwd", FixedCut().Build()) &&
-           golden::WriteFixture(dir, "dialect-names.qwd", Names().Build());
+           golden::WriteFixture(dir, "dialect-names.qwd", Names().Build()) &&
+           golden::WriteFixture(dir, "dialect-undo-first.qwd", UndoFirst().Build());
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 
 #include "tests/support/CompoundBuilder.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 namespace testsupport {
@@ -189,5 +193,101 @@ std::vector<uint8_t> DocBuilder::Build() const {
 }
 
 bool DocBuilder::WriteFile(const std::string& path) const { return WriteFileBytes(path, Build()); }
+
+std::vector<Piece> SpreadDoc(DocBuilder b, uint32_t bodyAt, std::vector<Piece> more) {
+    b.header.docOffset = bodyAt;
+    std::vector<uint8_t> bytes = b.Build();
+    const size_t headSize = bytes.size() - b.body.Bytes().size();
+    std::vector<Piece> out;
+    out.push_back({0, std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(headSize))});
+    out.push_back({bodyAt, b.body.Bytes()});
+    for (Piece& p : more) out.push_back(std::move(p));
+    return out;
+}
+
+namespace {
+
+uint64_t EndOf(const std::vector<Piece>& pieces) {
+    uint64_t end = 0;
+    for (const Piece& p : pieces) end = std::max<uint64_t>(end, p.at + p.bytes.size());
+    return end;
+}
+
+// The expected bytes of [at, at + n), zeros where no piece lies.
+void ExpectedBlock(const std::vector<Piece>& pieces, uint64_t at, uint8_t* out, size_t n) {
+    std::memset(out, 0, n);
+    for (const Piece& p : pieces) {
+        const uint64_t from = std::max<uint64_t>(at, p.at);
+        const uint64_t to = std::min<uint64_t>(at + n, p.at + p.bytes.size());
+        if (from < to) std::memcpy(out + (from - at), p.bytes.data() + (from - p.at), to - from);
+    }
+}
+
+void Note(Differences& d, uint64_t at) {
+    if (d.offsets.size() < 256) d.offsets.push_back(at);
+}
+
+}  // namespace
+
+bool WriteSparseFile(const std::string& path, const std::vector<Piece>& pieces) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = ::ftruncate(fd, static_cast<off_t>(EndOf(pieces))) == 0;
+    for (const Piece& p : pieces) {
+        size_t done = 0;
+        while (ok && done < p.bytes.size()) {
+            const ssize_t n = ::pwrite(fd, p.bytes.data() + done, p.bytes.size() - done, static_cast<off_t>(p.at + done));
+            ok = n > 0;
+            if (ok) done += static_cast<size_t>(n);
+        }
+    }
+    return ::close(fd) == 0 && ok;
+}
+
+std::vector<uint8_t> JoinPieces(const std::vector<Piece>& pieces) {
+    std::vector<uint8_t> out(EndOf(pieces), 0);
+    for (const Piece& p : pieces) std::copy(p.bytes.begin(), p.bytes.end(), out.begin() + static_cast<long>(p.at));
+    return out;
+}
+
+Differences CompareWithPieces(const std::vector<uint8_t>& bytes, const std::vector<Piece>& pieces) {
+    Differences d;
+    d.lengthDiffers = bytes.size() != EndOf(pieces);
+    constexpr size_t kBlock = size_t{1} << 20;
+    std::vector<uint8_t> want(kBlock);
+    for (uint64_t at = 0; at < bytes.size(); at += kBlock) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(kBlock, bytes.size() - at));
+        ExpectedBlock(pieces, at, want.data(), n);
+        if (std::memcmp(want.data(), bytes.data() + at, n) == 0) continue;
+        for (size_t i = 0; i < n; ++i)
+            if (want[i] != bytes[at + i]) Note(d, at + i);
+    }
+    return d;
+}
+
+Differences CompareFileWithPieces(const std::string& path, const std::vector<Piece>& pieces) {
+    Differences d;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        d.lengthDiffers = true;
+        return d;
+    }
+    constexpr size_t kBlock = size_t{1} << 20;
+    std::vector<uint8_t> got(kBlock), want(kBlock);
+    uint64_t at = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, got.data(), kBlock, static_cast<off_t>(at));
+        if (n <= 0) break;
+        const auto size = static_cast<size_t>(n);
+        ExpectedBlock(pieces, at, want.data(), size);
+        if (std::memcmp(want.data(), got.data(), size) != 0)
+            for (size_t i = 0; i < size; ++i)
+                if (want[i] != got[i]) Note(d, at + i);
+        at += size;
+    }
+    ::close(fd);
+    d.lengthDiffers = at != EndOf(pieces);
+    return d;
+}
 
 }  // namespace testsupport

@@ -120,6 +120,29 @@ private:
     std::vector<Packet> packets_;  // id 1 upward
 };
 
+// Bytes of a file at an offset: a document laid out far apart.
+struct Piece {
+    uint64_t at;
+    std::vector<uint8_t> bytes;
+};
+
+// The document with its body at `bodyAt`, far past its packets, and further
+// pieces of body at their offsets; nothing lies between them. Written
+// sparse, a file of hundreds of megabytes costs a few kilobytes.
+std::vector<Piece> SpreadDoc(DocBuilder b, uint32_t bodyAt, std::vector<Piece> more = {});
+// The pieces as a file whose gaps are holes; false when it could not be written.
+bool WriteSparseFile(const std::string& path, const std::vector<Piece>& pieces);
+// The pieces as one run of bytes, zeros between (a compound file's stream).
+std::vector<uint8_t> JoinPieces(const std::vector<Piece>& pieces);
+// Where the bytes of `path` differ from the pieces (zeros between them),
+// read a block at a time, and whether the lengths differ: "cmp -l".
+struct Differences {
+    std::vector<uint64_t> offsets;  // the first few hundred
+    bool lengthDiffers = false;
+};
+Differences CompareWithPieces(const std::vector<uint8_t>& bytes, const std::vector<Piece>& pieces);
+Differences CompareFileWithPieces(const std::string& path, const std::vector<Piece>& pieces);
+
 void PutU16(std::vector<uint8_t>& out, uint16_t v);
 void PutU32(std::vector<uint8_t>& out, uint32_t v);
 
