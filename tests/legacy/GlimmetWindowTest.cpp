@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QUrl>
 #include <fstream>
 #include <iterator>
@@ -31,6 +32,7 @@
 #include "sheet/HexRowEdit.h"
 #include "tests/sheet/PageRig.h"
 #include "tests/sheet/Fixtures.h"
+#include "tests/support/BigDocs.h"
 #include "tests/support/QwgBuilder.h"
 #include "tests/support/QwgSound.h"
 #include "tests/support/Recording.h"
@@ -450,6 +452,43 @@ TEST(GlimmetWindow, AFindTheScannerStopsShortOfIsNotFound) {
     const int row = r.codes().SelectedCodeRow();
     ASSERT_GE(row, 0);
     EXPECT_NE(r.codes().codes.Text(static_cast<size_t>(row)).find("sample"), std::string::npos);
+}
+
+// Past Glimmet's 28 offset bits (a sparse file of 256 MB and more): the
+// last rows' places, their detail, Find and Back reach the rows' own bytes.
+TEST(GlimmetWindow, ADocumentPast256MBShowsAndFindsTheRowsOwnBytes) {
+    Rig r;
+    const testsupport::BigDoc d = testsupport::PastTheField(0x10000000, false);
+    const std::string path = r.dir.File("big.qwd");
+    ASSERT_TRUE(d.Write(path));
+    r.Start(path);
+    r.window->tabs->setCurrentIndex(r.sheet().Profile().IndexOf(kCodesPage));
+    inspector::CCodesPage& c = r.codes();
+    while (c.Filling()) QApplication::processEvents();
+    const auto place = [&] {
+        const int row = c.SelectedCodeRow();
+        return row < 0 ? engine::kNoFileOffset : c.codes.FileOffset(static_cast<size_t>(row));
+    };
+    if (!c.hexBox->isChecked()) QTest::mouseClick(c.hexBox, Qt::LeftButton);
+    QTest::keyClick(c.codeList, Qt::Key_End);
+    EXPECT_EQ(place(), d.damageAt);
+    for (int i = 0; i < 4; ++i) QTest::keyClick(c.codeList, Qt::Key_Up);
+    ASSERT_EQ(place(), d.functionAt);
+    c.details.Flush();
+    ASSERT_GE(c.details.Size(), 3u);
+    EXPECT_EQ(c.details.Text(0), engine::Format("Document offset = 0x%X", d.functionAt));
+    EXPECT_EQ(c.details.Text(1).substr(0, 18), "00000- D4 1A 1F 00");
+    EXPECT_EQ(c.details.FileOffset(1), d.functionAt);
+
+    inspector::SearchChoice search;
+    search.text = "findme";
+    search.fromCurrent = false;
+    r.dialogs.commands.search = search;
+    r.window->findAction->trigger();
+    EXPECT_TRUE(r.Boxes().empty());
+    EXPECT_EQ(place(), d.findAt);
+    r.sheet().Back();
+    EXPECT_EQ(place(), d.functionAt);
 }
 
 TEST(GlimmetWindow, FileFormatStartsTheDesktopsBrowserOrSaysWhy) {

@@ -121,6 +121,92 @@ TEST(CodeListTest, LinesEqualTheEngineListing) {
     }
 }
 
+// A line's place past the tag's offset bits: the bits above are kept per
+// run of lines, a line whose tag does not hold its place's low bits keeps
+// the place whole, and removing lines gives the runs back.
+TEST(CodeListTest, LinesKeepTheirTruePlacesPastTheTagsOffsetBits) {
+    struct Row {
+        const char* text;  // kept text; nullptr: held by its tag alone
+        uint32_t tag;
+        int64_t place;
+    };
+    constexpr int64_t kNone = engine::kNoFileOffset;
+    struct Layout {
+        const char* what;
+        uint32_t field;
+        std::vector<Row> rows;
+    };
+    const Layout layouts[] = {
+        {"27 bits",
+         0x07FFFFFF,
+         {{nullptr, 0x10, 0x10},
+          {nullptr, 0x07FFFFF0, 0x07FFFFF0},
+          {nullptr, 0x00000000, 0x08000000},  // exactly on the edge: the field holds 0
+          {"No place", 0, kNone},
+          {nullptr, 0x02001AB0, 0x0A001AB0},
+          {nullptr, engine::kTagUndo | 0x02001AB1, 0x0A001AB1},
+          {"Corrupt: merged", engine::kTagDamage | 0x02001AB2, 0x0A001AB2},
+          {nullptr, 0x123, 0x40000123},
+          {nullptr, 0x5, 0x6},  // the tag does not hold the place: kept whole
+          {nullptr, 0x02001AB0, 0x02001AB0},  // back below the edge
+          {"Canceled", 0, kNone}}},
+        {"28 bits",
+         0x0FFFFFFF,
+         {{nullptr, 0x0FFFFFF0, 0x0FFFFFF0},
+          {nullptr, 0x00000000, 0x10000000},
+          {nullptr, 0x00004222, 0x10004222},
+          {nullptr, 0x08000000, 0x18000000}}},
+    };
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.what);
+        engine::Profile profile = engine::SalvinoProfile();
+        profile.tagOffsetMask = l.field;
+        engine::InstallProfile(profile);
+        {
+            CodeListModel m;
+            for (const Row& r : l.rows) {
+                if (r.text)
+                    m.AppendText(r.text, r.tag, r.place);
+                else
+                    m.AppendTag(r.tag, r.place);
+            }
+            const auto check = [&](size_t count) {
+                ASSERT_EQ(m.Held(), count);
+                for (size_t i = 0; i < count; ++i) {
+                    SCOPED_TRACE(i);
+                    EXPECT_EQ(m.Tag(i), l.rows[i].tag);
+                    EXPECT_EQ(m.FileOffset(i), l.rows[i].place);
+                }
+            };
+            check(l.rows.size());
+            // Taken back and given again: the same places.
+            for (size_t keep : {l.rows.size() - 1, size_t{2}, size_t{0}}) {
+                while (m.Held() > keep) m.RemoveLast();
+                check(keep);
+                for (size_t i = keep; i < l.rows.size(); ++i) {
+                    const Row& r = l.rows[i];
+                    if (r.text)
+                        m.AppendText(r.text, r.tag, r.place);
+                    else
+                        m.AppendTag(r.tag, r.place);
+                }
+                check(l.rows.size());
+            }
+            // A million lines past the edge cost no more than their tags.
+            m.Clear();
+            const size_t before = m.HeldBytes();
+            for (uint32_t i = 0; i < 1000000; ++i) {
+                const int64_t place = int64_t{0x07F00000} + 200 * int64_t{i};  // from below the edge to 320 MB
+                m.AppendTag(static_cast<uint32_t>(place) & l.field, place);
+            }
+            EXPECT_EQ(m.FileOffset(999999), int64_t{0x07F00000} + 200 * int64_t{999999});
+            EXPECT_EQ(m.FileOffset(0), 0x07F00000);
+            EXPECT_LT(m.HeldBytes() - before, 1000000 * sizeof(uint32_t) + (size_t{1} << 18) + 1024);
+        }
+        engine::InstallProfile(engine::SalvinoProfile());
+    }
+}
+
 // The first window comes at once, the rest between turns of the event loop
 // while details and other walks run; the result is the whole listing.
 TEST(CodeListTest, FillsWindowByWindowBesideOtherWalks) {

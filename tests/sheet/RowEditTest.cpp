@@ -172,13 +172,14 @@ TEST(RowEdit, RefusalsAndFailuresLeaveTheFileAsItWas) {
         bool FailCommit() override { return commit; }
         bool write = false, commit = false;
     };
-    enum class Way { ReadOnly, Mismatch, ChangedWhileOpen, Cancel, WriteFails, CommitFails, NotARow };
+    enum class Way { ReadOnly, Mismatch, ChangedWhileOpen, Cancel, WriteFails, CommitFails, NotARow, Unplaced };
     struct Case {
         const char* what;
         Way way;
         bool compound;
         RowEditOutcome outcome;
         const char* box;  // start of the box's text; nullptr: none
+        const char* caption = "Salvino";  // none of its own: the program's name
     };
     const Case cases[] = {
         {"read only", Way::ReadOnly, false, RowEditOutcome::ReadOnly, "File is Read Only"},
@@ -192,6 +193,8 @@ TEST(RowEdit, RefusalsAndFailuresLeaveTheFileAsItWas) {
          "The row could not be written to "},
         {"the commit fails", Way::CommitFails, true, RowEditOutcome::Failed, "The row could not be written to "},
         {"a caption line", Way::NotARow, false, RowEditOutcome::NotARow, nullptr},
+        {"a dump row that does not say where it lies", Way::Unplaced, false, RowEditOutcome::Unplaced,
+         "Cannot tell where this row lies in the file; nothing was written.", "Error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -204,6 +207,11 @@ TEST(RowEdit, RefusalsAndFailuresLeaveTheFileAsItWas) {
         ASSERT_LT(row, details.lines.size());
         if (c.way == Way::NotARow) row = 0;
         const int64_t at = details.lines[row].fileOffset;
+        // The same row, with nothing to say where it lies.
+        RecordingList unplaced("detail");
+        unplaced.Append(details.lines[row].text, details.lines[row].tag);
+        const RecordingList& rows = c.way == Way::Unplaced ? unplaced : details;
+        const size_t edited = c.way == Way::Unplaced ? 0 : row;
         const std::vector<uint8_t> before = OnDisk(doc.path, c.compound);
         std::vector<uint8_t> changed = before;
         if (at >= 0) changed.at(static_cast<size_t>(at) + 3) ^= 0xFF;
@@ -228,19 +236,23 @@ TEST(RowEdit, RefusalsAndFailuresLeaveTheFileAsItWas) {
             else
                 editor.during = change;
         }
-        EXPECT_EQ(RowEditFile(doc.file, c.way == Way::ReadOnly, details, row, editor), c.outcome);
+        EXPECT_EQ(RowEditFile(doc.file, c.way == Way::ReadOnly, rows, edited, editor), c.outcome);
         const bool externallyChanged = c.way == Way::Mismatch || c.way == Way::ChangedWhileOpen;
         EXPECT_EQ(OnDisk(doc.path, c.compound), externallyChanged ? changed : before);
         if (c.box) {
             ASSERT_EQ(ctx.messages.boxes.size(), 1u);
             EXPECT_EQ(ctx.messages.boxes[0].text.rfind(c.box, 0), 0u) << ctx.messages.boxes[0].text;
+            EXPECT_EQ(ctx.messages.boxes[0].caption, c.caption);
             if (c.outcome == RowEditOutcome::Failed) {
                 EXPECT_NE(ctx.messages.boxes[0].text.find(doc.path), std::string::npos);
             }
         } else {
             EXPECT_TRUE(ctx.messages.boxes.empty());
         }
-        EXPECT_EQ(editor.runs, c.way == Way::ReadOnly || c.way == Way::Mismatch || c.way == Way::NotARow ? 0 : 1);
+        EXPECT_EQ(editor.runs, c.way == Way::ReadOnly || c.way == Way::Mismatch || c.way == Way::NotARow ||
+                                       c.way == Way::Unplaced
+                                   ? 0
+                                   : 1);
         // The image is as before too: what the engine reads there now.
         doc.file->faults = nullptr;
         if (at >= 0 && !externallyChanged) {

@@ -68,6 +68,14 @@ bool WriteCompound(const std::string& path, const std::vector<uint8_t>& main) {
     return WriteCompound(path, layout);
 }
 
+std::vector<uint8_t> MainStreamBytes(const std::string& path) {
+    auto root = storage::CompoundFile::Open(path, false);
+    if (!root) return {};
+    auto main = root->Child(storage::kRoot, u"Quillsuite_MAIN");
+    if (!main) return {};
+    return root->ReadStream(main->id, UINT64_MAX).value_or(std::vector<uint8_t>{});
+}
+
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

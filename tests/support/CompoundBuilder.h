@@ -43,6 +43,10 @@ bool WriteCompound(const std::string& path, const CompoundLayout& layout);
 // The default layout with `main` as the main stream.
 bool WriteCompound(const std::string& path, const std::vector<uint8_t>& main);
 
+// The main stream of the compound file at `path` as it is on disk; empty
+// when there is none.
+std::vector<uint8_t> MainStreamBytes(const std::string& path);
+
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> Bytes(const std::string& text);
