@@ -756,12 +756,13 @@ bool RemoveFunctionRef(DocFile* in, size_t slot) {
     auto& refs = c.check.refs;
     if (slot >= refs.size()) return false;
     const uint32_t offset = refs[slot].offset;
-    if (offset == 0 || offset > c.profile->tagOffsetMask) return false;
+    if (offset == 0 || offset > 0x7FFFFFFF) return false;
 
+    // The function's true place: past the tag's offset bits too.
     CodeWalkRequest rq;
     rq.file = in;
     rq.sink = nullptr;
-    rq.start = offset;
+    rq.startOffset = offset;
     rq.mode = kModeDecoded;
     rq.groupMask = 0xFFFFFFFF;
     rq.classMask = 0xFFFFFFFF;

@@ -60,6 +60,14 @@ public:
 struct Fixture {
     explicit Fixture(const DocBuilder& b, const char* name = "doc.qwd")
         : doc(b.Build(), name), job(testsupport::QuietRepairJob(doc, c)) {
+        Checked();
+    }
+    // Laid out far apart, as a sparse file.
+    explicit Fixture(const std::vector<testsupport::Piece>& pieces)
+        : doc(pieces), job(testsupport::QuietRepairJob(doc, c)) {
+        Checked();
+    }
+    void Checked() {
         CheckDocument(doc.file, &c.list);
         job.findings = &c.defaultList;
         job.host = &host;
@@ -282,6 +290,37 @@ TEST(RepairBody, FunctionKeepsTheIdsOfPacketsThatStay) {
     EXPECT_EQ(GetU16(body, size - 2 - 3), size - 2);
     EXPECT_EQ(body[size - 2 - 1], 0xD4);
     EXPECT_EQ(std::string(body.begin() + size - 2, body.end()), "end");
+    EXPECT_EQ(Verdict(f.job.outputName), "No Corruption Found");
+}
+
+// A function past what the tag's offset bits hold loses the removed id all
+// the same: it is measured where it lies.
+TEST(RepairBody, AFunctionPast128MBLosesTheIdOfAPacketThatGoes) {
+    DocBuilder b;
+    Packet a, undo;
+    a.type = 0x20;
+    undo.type = 0x77;
+    a.payload = Bytes("a");
+    undo.payload = Bytes("undo");
+    const uint16_t ida = b.Add(a), idu = b.Add(undo);
+    const auto fn = Func(0xD4, 0x06, {ida, idu}, {7, 7});
+    // The function's first byte lies exactly on the edge of the field.
+    b.body.Text("0123456789abcdef").Var(fn).Text("end");
+    constexpr uint32_t kBodyAt = 0x08000000 - 16;
+    Fixture f(testsupport::SpreadDoc(b, kBodyAt));
+    ASSERT_NE(f.doc.file, nullptr);
+    f.job.removeUndo = true;
+    f.Run();
+    EXPECT_TRUE(f.Logged("REMOVED Packet 0x0002.  Undo information packet"));
+    // The repaired copy lays the body right after its prefix.
+    const auto body = BodyOf(ReadFileBytes(f.job.outputName));
+    const uint16_t size = static_cast<uint16_t>(fn.Bytes().size());
+    ASSERT_EQ(body.size(), 16u + size - 2u + 3u);
+    EXPECT_EQ(std::string(body.begin(), body.begin() + 16), "0123456789abcdef");
+    EXPECT_EQ(GetU16(body, 16 + 2), size - 2);
+    EXPECT_EQ(body[16 + 5], 1);
+    EXPECT_EQ(GetU16(body, 16 + 6), ida);
+    EXPECT_EQ(std::string(body.end() - 3, body.end()), "end");
     EXPECT_EQ(Verdict(f.job.outputName), "No Corruption Found");
 }
 

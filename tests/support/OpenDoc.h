@@ -9,12 +9,15 @@
 
 #include "engine/Document.h"
 #include "tests/support/CompoundBuilder.h"
+#include "tests/support/DocBuilder.h"
 
 namespace testsupport {
 
 class OpenDoc {
 public:
     explicit OpenDoc(const std::vector<uint8_t>& bytes, const std::string& name = "doc.qwd");
+    // A document laid out far apart, written as a sparse file.
+    explicit OpenDoc(const std::vector<Piece>& pieces, const std::string& name = "doc.qwd");
     ~OpenDoc() { Close(); }
     OpenDoc(const OpenDoc&) = delete;
     OpenDoc& operator=(const OpenDoc&) = delete;
