@@ -156,10 +156,11 @@ void AddDataLine(ListTarget* target, std::string_view text, uint32_t tag) {
 
 void AddCodeLine(ListTarget* target, std::string_view text, uint32_t offset, bool singleDescription,
                  uint32_t groupMask, uint32_t classMask, uint8_t code) {
-    SinkState& s = Ctx().sink;
+    EngineContext& c = Ctx();
+    SinkState& s = c.sink;
     // The tag's offset bits hold what they can; a listed line keeps its
     // code's true place beside.
-    uint32_t tag = Ctx().profile->OffsetOf(offset);
+    uint32_t tag = c.profile->OffsetOf(offset);
     if (!target) {
         // Nothing is shown (the check walks so), but the undo area's last
         // line still ends the marking.
@@ -176,12 +177,12 @@ void AddCodeLine(ListTarget* target, std::string_view text, uint32_t offset, boo
         tag |= kTagUndo;
         if (s.invalidTextMarker == -1) s.invalidTextMarker = 0;
     }
-    const bool older = Ctx().profile->olderCodeLines;
+    const bool older = c.profile->olderCodeLines;
     if (code == 0xFF && !older) tag |= kTagDamage;
     const bool shown = (!inUndo || (classMask & 0x80000000u) != 0) &&
                        (code == 0xFF && older ? (classMask & 0x10) != 0 : ClassShown(code, groupMask, classMask));
     if (!shown) return;
-    if (s.stopValue == -1) tag |= Ctx().profile->tagCrossRef;
+    if (s.stopValue == -1) tag |= c.profile->tagCrossRef;
 
     if (s.printer) {
         s.highlightFlag = (tag == s.highlighted);

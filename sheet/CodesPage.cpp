@@ -271,13 +271,11 @@ public:
     bool keepAll = false;  // graphics records: every text is kept
 
     void Append(std::string_view text, uint32_t tag) override { AppendAt(text, tag, engine::kNoFileOffset); }
-    // A line is made again from the item at its place, which its item data
-    // names in part: other lines keep their text.
+    // A line is made again from the item at its place: lines without one
+    // keep their text.
     void AppendAt(std::string_view text, uint32_t tag, int64_t fileOffset) override {
         last_.assign(text);
-        const bool remade = !keepAll && fileOffset > 0 && !(tag & engine::kTagDamage) &&
-                            engine::OffsetOf(tag) == engine::OffsetOf(static_cast<uint32_t>(fileOffset));
-        if (remade)
+        if (!keepAll && fileOffset > 0 && !(tag & engine::kTagDamage))
             model_.AppendTag(tag, fileOffset);
         else
             model_.AppendText(text, tag, fileOffset);
