@@ -185,7 +185,8 @@ void AddCodeLine(ListTarget* target, std::string_view text, uint32_t offset, boo
     if (s.stopValue == -1) tag |= c.profile->tagCrossRef;
 
     if (s.printer) {
-        s.highlightFlag = (tag == s.highlighted);
+        s.highlightFlag = tag == s.highlighted &&
+                          (s.highlightedPlace == kNoFileOffset || s.highlightedPlace == int64_t{offset});
         PrintLine(target, line);
         s.highlightFlag = false;
         return;

@@ -30,6 +30,9 @@ struct SinkState {
     int pageNumber = 0;
     std::string fileName;
     uint32_t highlighted = kNoHighlight;
+    // Where the highlighted code line lies, when its item data cannot tell
+    // it from another's; none: the item data alone.
+    int64_t highlightedPlace = kNoFileOffset;
     bool highlightFlag = false;
     int32_t stopValue = 0;           // -1 cross reference; packet id while uses are sought
     ListTarget* defaultList = nullptr;

@@ -229,7 +229,10 @@ void CCodesPage::UpdatePage(uint32_t flags) {
         const int row = SelectedCodeRow();
         // The printed listing goes to the page, not into the list shown.
         if (listable) {
-            if (row >= 0) c.sink.highlighted = codes.Tag(static_cast<size_t>(row));
+            if (row >= 0) {
+                c.sink.highlighted = codes.Tag(static_cast<size_t>(row));
+                c.sink.highlightedPlace = codes.FileOffset(static_cast<size_t>(row));
+            }
             const auto m = Masks(false);
             engine::ListDocumentCodes(doc, engine::SilentTarget(), Mode(), m[0], m[1], Length());
         } else if (graphics) {
@@ -237,6 +240,7 @@ void CCodesPage::UpdatePage(uint32_t flags) {
             graphics::ListQwgRecords(doc, engine::SilentTarget(), Mode(), m[0], m[1], Base());
         }
         c.sink.highlighted = engine::kNoHighlight;
+        c.sink.highlightedPlace = engine::kNoFileOffset;
         return;
     }
     if (flags & kUpdateFont) {

@@ -280,3 +280,16 @@ TEST(OutputSinkPrinting, OnlyTheHighlightedCodeLineIsFramed) {
     EXPECT_FALSE(Sink().highlightFlag);
     EXPECT_TRUE(c.list.lines.empty());
 }
+
+// Past the tag's offset bits two code lines can share a tag: the place of
+// the highlighted one tells them apart.
+TEST(OutputSinkPrinting, OfTwoLinesWithOneTagOnlyTheHighlightedPlaceIsFramed) {
+    ScopedContext c;
+    c.StartPrinting(10, 1000, "");
+    Sink().highlighted = 0x22;
+    Sink().highlightedPlace = 0x08000022;
+    AddCodeLine(&c.list, "early", 0x22, false, kAllGroups, 0xFFFFFFFF, 0x41);
+    AddCodeLine(&c.list, "chosen", 0x08000022, false, kAllGroups, 0xFFFFFFFF, 0x41);
+    ASSERT_EQ(c.printer->frames.size(), 1u);
+    EXPECT_EQ(c.printer->frames[0].top, 30 - 1);
+}
