@@ -45,10 +45,6 @@ bool WriteAt(engine::DocFile* f, int64_t at, const std::vector<uint8_t>& bytes) 
                static_cast<int32_t>(bytes.size());
 }
 
-}  // namespace
-
-namespace {
-
 // The row as a dump row by its text, wherever it lies.
 std::optional<DumpRow> DumpRowText(const engine::ListTarget& details, size_t row) {
     if (row >= details.Size()) return std::nullopt;
