@@ -125,27 +125,56 @@ bool WriteWhole(int fd, const std::string& text) {
     return true;
 }
 
+// Which file a temporary is: an inode number alone is soon another
+// file's, its birth time (where the file system keeps one) is not; without
+// one, the size it was left with.
+struct FileId {
+    unsigned long long dev = 0, ino = 0;
+    long long born = 0, bornNsec = 0, size = 0;
+
+    static FileId Of(int fd) {
+        FileId id;
+        struct stat st {};
+        if (fstat(fd, &st) != 0) return id;
+        id.dev = st.st_dev;
+        id.ino = st.st_ino;
+        id.size = st.st_size;
+        struct statx sx {};
+        if (statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME)) {
+            id.born = sx.stx_btime.tv_sec;
+            id.bornNsec = sx.stx_btime.tv_nsec;
+        }
+        return id;
+    }
+    bool Known() const { return ino != 0; }
+    bool Matches(const FileId& now) const {
+        if (dev != now.dev || ino != now.ino) return false;
+        return born != 0 || bornNsec != 0 ? born == now.born && bornNsec == now.bornNsec : size == now.size;
+    }
+};
+
 // A record: the folder (device, inode), the temporary's name and, once
-// known, its device and inode; when it was written; the folder's path for
+// known, which file it is; when it was written; the folder's path for
 // whoever reads it.
 struct RecordText {
-    unsigned long long folderDev = 0, folderIno = 0, fileDev = 0, fileIno = 0;
+    unsigned long long folderDev = 0, folderIno = 0;
+    FileId file;
     long long time = 0;
     std::string name;
 };
 
 std::string Render(const RecordText& r, const std::string& folder) {
-    char head[160];
-    std::snprintf(head, sizeof head, "%llu %llu %llu %llu %lld ", r.folderDev, r.folderIno, r.fileDev, r.fileIno,
-                  r.time);
+    char head[240];
+    std::snprintf(head, sizeof head, "%llu %llu %llu %llu %lld %lld %lld %lld ", r.folderDev, r.folderIno,
+                  r.file.dev, r.file.ino, r.file.born, r.file.bornNsec, r.file.size, r.time);
     return head + r.name + "\n" + folder + "\n";
 }
 
 std::optional<RecordText> Parse(const std::string& text) {
     RecordText r;
     char name[64] = {};
-    if (std::sscanf(text.c_str(), "%llu %llu %llu %llu %lld %63s", &r.folderDev, &r.folderIno, &r.fileDev,
-                    &r.fileIno, &r.time, name) != 6)
+    if (std::sscanf(text.c_str(), "%llu %llu %llu %llu %lld %lld %lld %lld %63s", &r.folderDev, &r.folderIno,
+                    &r.file.dev, &r.file.ino, &r.file.born, &r.file.bornNsec, &r.file.size, &r.time, name) != 9)
         return std::nullopt;
     r.name = name;
     if (!IsTempName(r.name)) return std::nullopt;
@@ -186,6 +215,7 @@ void RemoveRecordedLeftovers(int dirFd, const struct stat& folder) {
             continue;
         }
         const std::optional<RecordText> r = Parse(ReadSmall(rfd));
+        if (!r) unlinkat(recordsFd, rn.c_str(), 0);  // a run killed while it wrote it: proves nothing
         if (!r || r->folderDev != folder.st_dev || r->folderIno != folder.st_ino) {
             close(rfd);
             continue;
@@ -193,22 +223,23 @@ void RemoveRecordedLeftovers(int dirFd, const struct stat& folder) {
         bool keepRecord = false;
         struct stat fs {};
         if (fstatat(dirFd, r->name.c_str(), &fs, AT_SYMLINK_NOFOLLOW) == 0) {
-            // Recorded before its inode was known (killed right after the
-            // creation): ours when it is our own lone regular file, made
-            // after the record.
+            const int tfd = S_ISREG(fs.st_mode)
+                                ? openat(dirFd, r->name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
+                                : -1;
+            struct stat ts {};
+            // Recorded before it was known which file it is (killed right
+            // after the creation): ours when it is our own lone regular
+            // file, made after the record.
             const bool ours =
-                S_ISREG(fs.st_mode) &&
-                (r->fileIno != 0 ? fs.st_dev == r->fileDev && fs.st_ino == r->fileIno
-                                 : fs.st_uid == geteuid() && fs.st_nlink == 1 && fs.st_ctime + 1 >= r->time);
+                tfd >= 0 && fstat(tfd, &ts) == 0 && SameFile(ts, fs) &&
+                (r->file.Known() ? r->file.Matches(FileId::Of(tfd))
+                                 : ts.st_uid == geteuid() && ts.st_nlink == 1 && ts.st_ctime + 1 >= r->time);
             if (ours) {
-                const int tfd = openat(dirFd, r->name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-                struct stat ts {};
-                const bool unheld = tfd >= 0 && fstat(tfd, &ts) == 0 && SameFile(ts, fs) &&
-                                    flock(tfd, LOCK_EX | LOCK_NB) == 0;
+                const bool unheld = flock(tfd, LOCK_EX | LOCK_NB) == 0;
                 if (unheld) unlinkat(dirFd, r->name.c_str(), 0);
                 keepRecord = !unheld;
-                if (tfd >= 0) close(tfd);
             }
+            if (tfd >= 0) close(tfd);
         }
         if (!keepRecord) unlinkat(recordsFd, rn.c_str(), 0);
         close(rfd);
@@ -398,7 +429,7 @@ bool Replacement::CreateTemporary(int* error) {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const std::string name = FreshTempName();
         record_->text.name = name;
-        record_->text.fileDev = record_->text.fileIno = 0;
+        record_->text.file = FileId();
         record_->text.time = static_cast<long long>(time(nullptr));
         int recordError = 0;
         // Without a record the run still goes on: what a kill leaves then stays.
@@ -412,10 +443,8 @@ bool Replacement::CreateTemporary(int* error) {
         }
         tempName_ = name;
         flock(fd_, LOCK_EX | LOCK_NB);
-        struct stat st {};
-        if (fstat(fd_, &st) == 0 && record_->fd >= 0) {
-            record_->text.fileDev = st.st_dev;
-            record_->text.fileIno = st.st_ino;
+        if (record_->fd >= 0) {
+            record_->text.file = FileId::Of(fd_);
             record_->Write();
         }
         return true;
@@ -477,6 +506,11 @@ bool Replacement::CopyAttributes(int* error) {
 ReplaceStatus Replacement::Commit() {
     if (done_ || fd_ < 0) return Fail(ReplaceFailure::Io, EINVAL);
     int error = 0;
+    // A named temporary's record learns the size it is written with.
+    if (!anonymous_ && record_ && record_->fd >= 0) {
+        record_->text.file = FileId::Of(fd_);
+        record_->Write();
+    }
     if (replaces_) {
         // The target as it is now, under the lock.
         struct stat was {}, mine {};
@@ -506,14 +540,12 @@ ReplaceStatus Replacement::Commit() {
     } else if (anonymous_) {
         // A fresh name, recorded before it exists: a kill before the rename
         // leaves it for the next run to remove.
-        struct stat mine {};
-        if (fstat(fd_, &mine) != 0) return Fail(ReplaceFailure::Io, errno);
+        const FileId mine = FileId::Of(fd_);
         bool linked = false;
         for (int attempt = 0; attempt < kAttempts && !linked; ++attempt) {
             const std::string name = FreshTempName();
             record_->text.name = name;
-            record_->text.fileDev = mine.st_dev;
-            record_->text.fileIno = mine.st_ino;
+            record_->text.file = mine;
             record_->text.time = static_cast<long long>(time(nullptr));
             int recordError = 0;
             if (Step(ReplaceStep::Record, &recordError)) record_->Write();
