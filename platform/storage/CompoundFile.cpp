@@ -251,7 +251,6 @@ struct CompoundFile::Impl {
     std::unique_ptr<Replacement> creating;  // a created file's, begun at Create
     std::optional<FileStamp> opened;        // the opened file as it was read
     ReplaceStatus status;
-    ReplaceFaults* faults = nullptr;
     bool closeResult = true;
     std::optional<NodeId> main;
 
@@ -488,7 +487,6 @@ struct CompoundFile::Impl {
     bool WriteBack() {
         ReplaceOptions options;
         options.expect = opened;
-        options.faults = faults;
         status = ReplaceFile(target, [this](int fd) { return WriteTo(fd); }, options);
         if (!status.Ok()) return false;
         opened = status.written;
@@ -801,7 +799,5 @@ bool CompoundFile::Commit() {
 const ReplaceStatus& CompoundFile::LastWriteStatus() const { return impl_->status; }
 
 bool CompoundFile::WriteTo(int fd) { return impl_->WriteTo(fd); }
-
-void CompoundFile::SetReplaceFaults(ReplaceFaults* faults) { impl_->faults = faults; }
 
 }  // namespace storage

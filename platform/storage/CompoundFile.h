@@ -124,8 +124,6 @@ public:
     // The whole file into `fd` (empty, at its start), not synced; false with
     // errno set when a write failed.
     bool WriteTo(int fd);
-    // Test seam for the write-backs that follow.
-    void SetReplaceFaults(ReplaceFaults* faults);
 
     struct Impl;
 private:
