@@ -388,7 +388,10 @@ std::unique_ptr<Replacement> Replacement::Begin(const std::string& path, const R
         if (fstat(r->lockFd_, &locked) != 0 ||
             fstatat(r->dirFd_, r->base_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(locked, now))
             return fail(ReplaceFailure::Busy, 0);
-        if (options.expect && !(*FileStamp::Of(r->lockFd_) == *options.expect)) return fail(ReplaceFailure::Busy, 0);
+        if (options.expect) {
+            const std::optional<FileStamp> held = FileStamp::Of(r->lockFd_);
+            if (!held || !(*held == *options.expect)) return fail(ReplaceFailure::Busy, 0);
+        }
         // A second name would keep the old content; an owner we cannot
         // give back would take the file from its user.
         if (locked.st_nlink != 1 || !CanRestoreOwner(locked)) return fail(ReplaceFailure::CannotKeep, 0);
