@@ -574,7 +574,8 @@ ReplaceStatus Replacement::Commit() {
         if (renameat2(dirFd_, tempName_.c_str(), dirFd_, base_.c_str(), RENAME_NOREPLACE) != 0) {
             if (errno != EINVAL && errno != ENOSYS) return Fail(ReplaceFailure::Io, errno);
             // No atomic no-replace rename here: a hard link fails just as surely.
-            if (linkat(dirFd_, tempName_.c_str(), dirFd_, base_.c_str(), 0) != 0) return Fail(ReplaceFailure::Io, errno);
+            if (linkat(dirFd_, tempName_.c_str(), dirFd_, base_.c_str(), 0) != 0)
+                return Fail(ReplaceFailure::Io, errno);
             unlinkat(dirFd_, tempName_.c_str(), 0);
         }
     }

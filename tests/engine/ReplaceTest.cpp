@@ -28,7 +28,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -399,7 +398,8 @@ TEST(ReplaceInPlace, EveryCaseKeepsTheDocumentAsTheUserHadItAndLeavesNothing) {
         {.what = "files the user named like temporaries beside it",
          .setup =
              [&](const std::string& f, const auto& d) {
-                 for (const char* n : {"qw_abcdefghijkl.tmp", ".qw_abcdefghijkl.tmp", ".doc.qwd.AbC123", ".qw_zzzz.tmp"})
+                 for (const char* n :
+                      {"qw_abcdefghijkl.tmp", ".qw_abcdefghijkl.tmp", ".doc.qwd.AbC123", ".qw_zzzz.tmp"})
                      WriteFileBytes(f + "/" + n, Bytes("the user's"));
                  const std::string theirs = f + "/.qw_000000000000.tmp";
                  WriteFileBytes(theirs, Bytes("mode 000, another owner"));
@@ -465,7 +465,8 @@ TEST(ReplaceInPlace, EveryCaseKeepsTheDocumentAsTheUserHadItAndLeavesNothing) {
         ASSERT_NE(repaired, original);
         for (bool named : {false, true}) {
             for (const Row& row : rows) {
-                const std::string what = std::string(row.what) + (row.killAt ? std::string(" at ") + StepName(*row.killAt) : "") +
+                const std::string what = std::string(row.what) +
+                                         (row.killAt ? std::string(" at ") + StepName(*row.killAt) : "") +
                                          (compound ? ", compound" : ", plain") +
                                          (named ? ", named temporary" : ", anonymous temporary");
                 SCOPED_TRACE(what);
