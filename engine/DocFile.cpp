@@ -49,6 +49,7 @@ bool WriteAt(int fd, const void* buf, size_t count, uint64_t at) {
     while (done < count) {
         ssize_t r = pwrite(fd, static_cast<const char*>(buf) + done, count - done, static_cast<off_t>(at + done));
         if (r < 0 && errno == EINTR) continue;
+        if (r == 0) errno = EIO;
         if (r <= 0) return false;
         done += static_cast<size_t>(r);
     }
@@ -69,6 +70,7 @@ bool FileImage::Join() {
         writer_.join();
         if (!writerOk_) failed_ = true;
     }
+    if (failed_) errno = error_;
     return !failed_;
 }
 
@@ -140,7 +142,10 @@ bool FileImage::BeginWriteBack(int fd) {
     dirtyFrom_ = dirtyTo_ = 0;
     writerOk_ = true;
     // The thread only reads the image; every change to it joins first.
-    writer_ = std::thread([this, fd, from, count, at] { writerOk_ = WriteAt(fd, from, count, at); });
+    writer_ = std::thread([this, fd, from, count, at] {
+        writerOk_ = WriteAt(fd, from, count, at);
+        if (!writerOk_) error_ = errno ? errno : EIO;  // the cause, for the thread that joins
+    });
     return true;
 }
 
@@ -183,6 +188,25 @@ int FindStorageAndStreamNames(const storage::CompoundFile& root, std::u16string*
     return storages == 1 && streams == 1 ? 1 : 0;
 }
 
+namespace {
+
+// A created document's storage and main stream.
+DocFile* AsNewDocument(std::unique_ptr<DocFile> f) {
+    f->objects = f->root->CreateStorage(storage::kRoot, kObjectsName);
+    f->mainStream = f->root->CreateStream(storage::kRoot, kMainName);
+    if (!f->objects || !f->mainStream || !f->root->SetMainStream(*f->mainStream)) return nullptr;
+    return f.release();
+}
+
+}  // namespace
+
+DocFile* NewCompoundDocFile(const std::string& path) {
+    auto f = std::make_unique<DocFile>();
+    f->path = path;
+    f->root = storage::CompoundFile::CreateInMemory();
+    return AsNewDocument(std::move(f));
+}
+
 DocFile* OpenCompoundDocFile(const std::string& path, uint32_t mode) {
     auto f = std::make_unique<DocFile>();
     f->path = path;
@@ -191,8 +215,7 @@ DocFile* OpenCompoundDocFile(const std::string& path, uint32_t mode) {
         // leaves no file behind.
         f->root = storage::CompoundFile::Create(path, (mode & kOpenExclusive) != 0);
         if (!f->root) return nullptr;
-        f->objects = f->root->CreateStorage(storage::kRoot, kObjectsName);
-        f->mainStream = f->root->CreateStream(storage::kRoot, kMainName);
+        return AsNewDocument(std::move(f));
     } else {
         f->root = storage::CompoundFile::Open(path, (mode & kOpenWrite) != 0);
         if (!f->root) return nullptr;
@@ -258,11 +281,20 @@ int32_t WriteDocFile(DocFile* f, const void* buf, uint32_t count) {
     f->walkAhead.reset();  // what was read ahead may no longer be the file
     if (count > INT32_MAX) return -1;
     int64_t pos = CurrentPos(f);
-    if (pos < 0 || static_cast<uint64_t>(pos) + count > kMaxPosition + 1) return -1;
-    if (f->faults && f->faults->FailWrite(static_cast<uint32_t>(pos), count)) return -1;
+    if (pos < 0 || static_cast<uint64_t>(pos) + count > kMaxPosition + 1) {
+        errno = EFBIG;
+        return -1;
+    }
+    if (f->faults && f->faults->FailWrite(static_cast<uint32_t>(pos), count)) {
+        errno = EIO;  // what a failing disk says
+        return -1;
+    }
     if (f->IsCompound()) {
         int64_t put = f->root->ImageWrite(f->streamPos, buf, count);
-        if (put < 0) return -1;
+        if (put < 0) {
+            errno = ENOMEM;  // the image is memory
+            return -1;
+        }
         f->streamPos += static_cast<uint32_t>(put);
         return static_cast<int32_t>(put);
     }
@@ -277,6 +309,7 @@ int32_t WriteDocFile(DocFile* f, const void* buf, uint32_t count) {
                            static_cast<off_t>(pos + done));
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) {
+            if (r == 0) errno = EIO;
             if (!done) return -1;
             break;
         }
@@ -310,8 +343,14 @@ uint8_t* DocFileRoom(DocFile* f, uint32_t count) {
 }
 
 int32_t SeekDocFile(DocFile* f, int32_t offset, int origin) {
-    if (!f || origin < 0 || origin > 2) return -1;
-    if (f->faults && f->faults->FailSeek(offset, origin)) return -1;
+    if (!f || origin < 0 || origin > 2) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (f->faults && f->faults->FailSeek(offset, origin)) {
+        errno = EIO;
+        return -1;
+    }
     int64_t base;
     if (f->IsCompound()) {
         base = origin == 0 ? 0 : origin == 1 ? int64_t(f->streamPos) : int64_t(f->root->ImageSize());
@@ -331,7 +370,10 @@ int32_t SeekDocFile(DocFile* f, int32_t offset, int origin) {
     }
     int64_t target = base + offset;
     // Positions are 32-bit: a document is at most 4 GB.
-    if (target < 0 || static_cast<uint64_t>(target) > kMaxPosition) return -1;
+    if (target < 0 || static_cast<uint64_t>(target) > kMaxPosition) {
+        errno = target < 0 ? EINVAL : EFBIG;
+        return -1;
+    }
     if (f->IsCompound()) {
         f->streamPos = static_cast<uint32_t>(target);
     } else {

@@ -81,6 +81,7 @@ private:
     std::thread writer_;
     bool writerOk_ = true;
     bool failed_ = false;
+    int error_ = 0;  // errno of the failed write
 };
 
 struct DocFile {
@@ -127,7 +128,7 @@ int32_t WriteDocFile(DocFile* f, const void* buf, uint32_t count);
 // past 4 GB is refused and the handle stays where it was.
 int32_t SeekDocFile(DocFile* f, int32_t offset, int origin);
 // Writes what is held in memory to the file (no sync). 0, or -1 when a write
-// failed (then and from then on).
+// failed (then and from then on), with errno saying why.
 int FlushDocFile(DocFile* f);
 // Starts that write on a thread of its own, beside the handle's reads; the
 // next write, flush, commit or close waits for it. 0, or -1 when a write
@@ -153,6 +154,9 @@ int CloseDocFile(DocFile* f);
 std::u16string WidenFileName(const std::string& path);
 
 DocFile* OpenCompoundDocFile(const std::string& path, uint32_t mode);
+// A new compound document held in memory alone, for a caller that puts it
+// into a file itself (storage::CompoundFile::WriteTo); `path` names it.
+DocFile* NewCompoundDocFile(const std::string& path);
 // Enumerates the root; 1 exactly when one storage and one stream with a
 // printable first character were found (their names then fill the outputs).
 int FindStorageAndStreamNames(const storage::CompoundFile& root, std::u16string* storageName,

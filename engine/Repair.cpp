@@ -326,7 +326,7 @@ int CopyBytes(RepairJob& job, DocFile* out, DocFile* in, uint32_t count, uint32_
             return 1;
         }
         if (got > 0 && !WriteAll(out, buf.data(), static_cast<size_t>(got))) {
-            RepairBox(Text(Msg::ErrorWritingFile) + job.outputName);
+            WriteFailedBox(job, job.outputName);
             return 1;
         }
         if (copied) *copied += static_cast<uint32_t>(got);
@@ -455,7 +455,7 @@ int64_t RemoveCorruptCodes(RepairJob& job, DocFile* out, DocFile* in, uint32_t i
     if (!(e.Flags() & kFlagTextBlocks) || data.size() < tableEnd || l.firstBlock < tableEnd ||
         l.firstBlock > data.size()) {
         if (!WriteAll(out, data.data(), data.size())) {
-            RepairBox(Text(Msg::ErrorWritingFile) + job.outputName);
+            WriteFailedBox(job, job.outputName);
             return -1;
         }
         return static_cast<int64_t>(data.size());
@@ -506,7 +506,7 @@ int64_t RemoveCorruptCodes(RepairJob& job, DocFile* out, DocFile* in, uint32_t i
     // What follows the blocks stays.
     if (start < data.size()) result.insert(result.end(), data.begin() + static_cast<ptrdiff_t>(start), data.end());
     if (!WriteAll(out, result.data(), result.size())) {
-        RepairBox(Text(Msg::ErrorWritingFile) + job.outputName);
+        WriteFailedBox(job, job.outputName);
         return -1;
     }
     return static_cast<int64_t>(result.size());
@@ -646,7 +646,7 @@ bool ClearRemovedChildren(RepairJob& job, DocFile* out, uint32_t id) {
     list = ReadAt(out, e.DataOffset(), 2 + 2 * n);
     if (!ClearRemovedIn(job, e, list)) return true;
     if (!Seek(out, e.DataOffset()) || !WriteAll(out, list.data(), list.size())) {
-        RepairBox(Text(Msg::ErrorWritingFile) + job.outputName);
+        WriteFailedBox(job, job.outputName);
         return false;
     }
     return true;
@@ -957,7 +957,7 @@ int CopyDocumentBody(RepairJob& job, DocFile* out, DocFile* in, uint32_t options
     };
     auto flush = [&] {
         if (!WriteAll(out, block, fill)) {
-            RepairBox(Text(Msg::ErrorWritingFile) + job.outputName);
+            WriteFailedBox(job, job.outputName);
             return false;
         }
         fill = 0;

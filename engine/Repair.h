@@ -4,16 +4,22 @@
 // last use, the prefix area laid out again, damaged codes cut out of text
 // blocks and of the body, prefix ids of removed packets taken out of the
 // functions that name them), checks the copy and has the host load it. The
-// same run scrambles or extracts the text. A repair that replaces the
-// document writes a temporary file beside it and renames it over the
-// document only when everything else has succeeded.
+// same run scrambles or extracts the text. The output replaces the file at
+// its name (the document itself, in place) through storage::ReplaceFile,
+// only when everything else has succeeded.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/Targets.h"
+
+namespace storage {
+class Replacement;
+class ReplaceFaults;
+}  // namespace storage
 
 namespace engine {
 
@@ -56,15 +62,16 @@ struct RepairJob {
     // Set by an extraction once its text file is written.
     bool textWritten = false;
     std::string outputName;
-    std::string temporaryName;
     std::string repairedFileName;  // the document's path
     ListTarget* log = nullptr;
     ListTarget* findings = nullptr;  // the Information page's findings list
     RepairHost* host = nullptr;      // none: no windows, no dialogs
-    // Held open, locked, while the run's temporary file lives; -1 without.
-    int temporaryLock = -1;
-    // Test seam: given to the output file as it is made.
+    // The replacement the run's output goes through, while it lives.
+    std::shared_ptr<storage::Replacement> replacement;
+    // Test seams: given to the output file as it is made, and to its
+    // replacement.
     DocFileFaults* outputFaults = nullptr;
+    storage::ReplaceFaults* replaceFaults = nullptr;
     // Benchmark seam: each phase of the run, as it ends.
     struct Phase {
         std::string name;

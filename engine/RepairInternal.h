@@ -14,6 +14,9 @@ struct RepairJob;
 
 // A failure of the repair: its box, caption "Error".
 void RepairBox(const std::string& text);
+// A failed write: "Error Writing file: " and `name` in the box, and the
+// system's word for the cause (errno as the failed call left it) in the log.
+void WriteFailedBox(RepairJob& job, const std::string& name);
 // Ids of packets the run removed become 0 in the child list of packet `id`
 // as it stands in the output.
 // False after a failed write (its box shown).

@@ -1,21 +1,17 @@
-// One repair run: the output file (a temporary file beside the document
-// when the output is the document itself), the passes, the check of the
-// copy, and the rename that replaces the document only after all of it
-// has succeeded.
+// One repair run: the output (a replacement of the document, or of the
+// file the output name leads to), the passes, the check of the copy, and
+// the commit that puts it in place only after all of it has succeeded.
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <dirent.h>
-#include <sys/file.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
-#include <random>
+#include <cstring>
 #include <ctime>
 
 #include "engine/Check.h"
@@ -28,11 +24,18 @@
 #include "engine/Repair.h"
 #include "engine/RepairInternal.h"
 #include "platform/storage/CompoundFile.h"
+#include "platform/storage/ReplaceFile.h"
 
 namespace engine {
 
 void RepairBox(const std::string& text) {
     if (MessageService* m = Ctx().hosts.messages) m->Show(text, "Error", MsgIcon::Error, MsgButtons::Ok);
+}
+
+void WriteFailedBox(RepairJob& job, const std::string& name) {
+    const int cause = errno;
+    RepairBox(Text(Msg::ErrorWritingFile) + name);
+    if (cause != 0) AddListLine(job.log, std::strerror(cause));
 }
 
 namespace {
@@ -54,201 +57,73 @@ std::string Resolved(const std::string& path) {
     return path;
 }
 
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-constexpr char kTempPrefix[] = "qw_";
-constexpr char kTempSuffix[] = ".tmp";
-constexpr size_t kTempRandom = 12;
-
-bool TempChar(char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9'); }
-
-// "qw_" + 12 of [a-z0-9] + ".tmp": the repair's temporary files.
-bool IsTempName(const std::string& n) {
-    const size_t p = sizeof kTempPrefix - 1, s = sizeof kTempSuffix - 1;
-    if (n.size() != p + kTempRandom + s || n.compare(0, p, kTempPrefix) != 0 ||
-        n.compare(p + kTempRandom, s, kTempSuffix) != 0)
-        return false;
-    return std::all_of(n.begin() + p, n.begin() + p + kTempRandom, TempChar);
-}
-
-std::string RandomName() {
-    static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device rd;
-    std::string name = kTempPrefix;
-    for (size_t i = 0; i < kTempRandom; ++i) name += kChars[rd() % (sizeof kChars - 1)];
-    return name + kTempSuffix;
-}
-
-bool RegularNoLink(const std::string& path) {
-    struct stat st {};
-    return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// Temporary files of runs that ended without removing them (killed): a
-// live run holds a lock on its own. The compound writer's temporaries of
-// those names (".NAME.XXXXXX") go with them.
-void RemoveStaleTemporaries(const std::string& folder) {
-    DIR* d = opendir(folder.c_str());
-    if (!d) return;
-    std::vector<std::string> names;
-    while (dirent* e = readdir(d)) names.emplace_back(e->d_name);
-    closedir(d);
-    std::sort(names.begin(), names.end());
-    auto live = [&](const std::string& n) {
-        const std::string path = folder + "/" + n;
-        if (!RegularNoLink(path)) return false;
-        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0) return true;  // cannot tell: leave it
-        const bool locked = flock(fd, LOCK_EX | LOCK_NB) != 0;
-        if (!locked) unlink(path.c_str());
-        close(fd);
-        return locked;
-    };
-    for (const std::string& n : names) {
-        if (IsTempName(n)) {
-            (void)live(n);
-            continue;
-        }
-        // ".qw_....tmp.XXXXXX": its run is over when its own name is gone.
-        if (n.size() < 2 || n[0] != '.') continue;
-        const size_t dot = n.rfind('.');
-        if (dot == 0 || n.size() - dot != 7) continue;
-        const std::string owner = n.substr(1, dot - 1);
-        if (!IsTempName(owner)) continue;
-        if (std::binary_search(names.begin(), names.end(), owner) && RegularNoLink(folder + "/" + owner)) {
-            const int fd = open((folder + "/" + owner).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-            if (fd < 0) continue;
-            const bool locked = flock(fd, LOCK_EX | LOCK_NB) != 0;
-            close(fd);
-            if (locked) continue;
-        }
-        if (RegularNoLink(folder + "/" + n)) unlink((folder + "/" + n).c_str());
-    }
-}
-
-void SyncFolder(const std::string& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    (void)fsync(fd);
-    close(fd);
-}
-
 // A file whose permission bits grant no one writing is read-only, whoever
 // asks; otherwise the user's own access decides.
 bool MayWrite(const std::string& path, const struct stat& st) {
     return (st.st_mode & 0222) != 0 && access(path.c_str(), W_OK) == 0;
 }
 
-mode_t NewFileMode() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
-// The run's temporary file, created exclusively under a random name in the
-// folder of `target` and locked, with the permission bits `target` has (a
-// new file's when it does not exist yet). A compound output is written by
-// the compound writer over this file when it is closed.
-DocFile* CreateTemporary(RepairJob& job, const std::string& target, bool compound) {
-    const std::string folder = FolderOf(target);
-    RemoveStaleTemporaries(folder);
-    struct stat st {};
-    const mode_t mode = stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode();
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const std::string path = folder + "/" + RandomName();
-        const int fd = storage::OpenRegularFile(path, O_RDWR | O_CREAT | O_EXCL, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            return nullptr;
-        }
-        if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fchmod(fd, mode) != 0) {
-            unlink(path.c_str());
-            close(fd);
-            return nullptr;
-        }
-        job.temporaryName = path;
-        DocFile* f = nullptr;
-        if (compound) {
-            job.temporaryLock = fd;
-            f = OpenDocFile(path, kOpenRead | kOpenWrite | kOpenCreate | kOpenCompound);
-            if (!f) {
-                unlink(path.c_str());
-                close(fd);
-                job.temporaryLock = -1;
-                job.temporaryName.clear();
-                return nullptr;
-            }
-        } else {
-            f = new DocFile;
-            f->fd = fd;
-            f->filePos = 0;
-            f->path = path;
-            // Only this run reads its output: it is made in memory and
-            // written out whole.
-            f->image = std::make_unique<FileImage>();
-        }
-        f->faults = job.outputFaults;
-        return f;
+// The run's output: a replacement of `target` begun (locked, checked, its
+// temporary made), and the file the passes write. A plain output is kept
+// in memory and written to the temporary at the end; a compound one is
+// built in memory and written out whole. None, with `status` saying why,
+// when the replacement cannot begin.
+DocFile* BeginOutput(RepairJob& job, const std::string& target, bool compound, storage::ReplaceStatus* status) {
+    job.replacement.reset();
+    storage::ReplaceOptions options;
+    options.faults = job.replaceFaults;
+    std::unique_ptr<storage::Replacement> r = storage::Replacement::Begin(target, options, status);
+    if (!r) return nullptr;
+    DocFile* f = nullptr;
+    if (compound) {
+        f = NewCompoundDocFile(target);
+    } else if (const int fd = fcntl(r->Fd(), F_DUPFD_CLOEXEC, 0); fd >= 0) {
+        f = new DocFile;
+        f->fd = fd;
+        f->filePos = 0;
+        f->path = target;
+        // Only this run reads its output: it is made in memory and
+        // written out whole.
+        f->image = std::make_unique<FileImage>();
     }
-    return nullptr;
+    if (!f) {
+        *status = {storage::ReplaceFailure::Io, errno ? errno : ENOMEM, {}};
+        return nullptr;
+    }
+    f->faults = job.outputFaults;
+    job.replacement = std::move(r);
+    return f;
 }
 
-// Drops the temporary output: nothing of it remains on disk.
-void DiscardTemporary(RepairJob& job, DocFile* f) {
+// Drops the output: the replacement goes, and with it all it made.
+void DiscardOutput(RepairJob& job, DocFile* f) {
     if (f) {
-        if (f->IsCompound()) {
-            f->root.reset();  // never closed: its own temporary goes too
-            f->fd = -1;
-        }
         f->image.reset();  // a discarded output needs none of it written
-        CloseDocFile(f);
+        f->faults = nullptr;
+        CloseDocFile(f);   // a compound one in memory writes nothing
     }
-    if (!job.temporaryName.empty()) unlink(job.temporaryName.c_str());
-    if (job.temporaryLock >= 0) close(job.temporaryLock);
-    job.temporaryLock = -1;
-    job.temporaryName.clear();
+    job.replacement.reset();
 }
 
-// Flushes the temporary output and renames it over `target`, then syncs the
-// folder. On failure the temporary file is gone and `target` untouched.
-// Only a file that replaces another is forced to the disk before the rename
-// (a crash must leave the old one or the whole new one); a copy under a new
-// name replaces nothing and is written back by the system as any file is.
-bool CommitTemporary(RepairJob& job, DocFile* f, const std::string& target) {
-    bool ok = true;
-    struct stat st {};
-    const bool replaces = lstat(target.c_str(), &st) == 0;
-    if (f->IsCompound()) {
-        // The compound writer writes beside the placeholder, flushes and
-        // renames over it; the placeholder's lock is taken again at once.
-        ok = CloseDocFile(f) == 0;
-        f = nullptr;
-        if (job.temporaryLock >= 0) close(job.temporaryLock);
-        job.temporaryLock = -1;
-        if (ok) {
-            job.temporaryLock = open(job.temporaryName.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-            ok = job.temporaryLock >= 0 && flock(job.temporaryLock, LOCK_EX | LOCK_NB) == 0;
-        }
-    } else {
-        ok = FlushDocFile(f) == 0 && (!replaces || fsync(f->fd) == 0);
+// Writes the output into its temporary and puts that in the target's place.
+storage::ReplaceStatus CommitOutput(RepairJob& job, DocFile* f) {
+    storage::ReplaceStatus failed;
+    failed.failure = storage::ReplaceFailure::Io;
+    errno = 0;
+    bool ok = f->IsCompound() ? f->root->WriteTo(job.replacement->Fd()) : FlushDocFile(f) == 0;
+    failed.error = errno ? errno : EIO;
+    f->faults = nullptr;
+    if (CloseDocFile(f) != 0 && ok) {
+        ok = false;
+        failed.error = errno ? errno : EIO;
     }
-    DocFileFaults* faults = job.outputFaults;
-    if (ok && faults && faults->FailRename()) ok = false;
-    if (ok && rename(job.temporaryName.c_str(), target.c_str()) != 0) ok = false;
-    if (ok) {
-        job.temporaryName.clear();
-        if (replaces) SyncFolder(FolderOf(target));
+    if (ok && job.outputFaults && job.outputFaults->FailRename()) {
+        ok = false;
+        failed.error = EIO;
     }
-    if (f) {
-        f->faults = nullptr;
-        if (CloseDocFile(f) != 0) ok = false;
-    }
-    DiscardTemporary(job, nullptr);
-    return ok;
+    storage::ReplaceStatus s = ok ? job.replacement->Commit() : failed;
+    job.replacement.reset();
+    return s;
 }
 
 // Device and inode of the file a run reads.
@@ -365,7 +240,17 @@ int OpenRepairOutput(RepairJob& job, DocFile* in, DocFile** out, bool ask) {
         return 1;
     }
     const bool compound = in->IsCompound() && !job.extract;
-    DocFile* f = CreateTemporary(job, target, compound);
+    storage::ReplaceStatus status;
+    DocFile* f = BeginOutput(job, target, compound, &status);
+    if (!f && status.failure == storage::ReplaceFailure::Busy) {
+        RepairBox(Format<Msg::BeingChanged>(name.c_str()));
+        return 1;
+    }
+    if (!f && status.failure == storage::ReplaceFailure::CannotKeep) {
+        if (MessageService* m = Ctx().hosts.messages)
+            m->Show(Format<Msg::CannotKeepRepaired>(name.c_str()), "Error", MsgIcon::Warning, MsgButtons::Ok);
+        return 1;
+    }
     if (!f) {
         // A file that is there but cannot be replaced (its folder refuses
         // the temporary file) is read-only to us.
@@ -380,7 +265,7 @@ int OpenRepairOutput(RepairJob& job, DocFile* in, DocFile** out, bool ask) {
     }
     auto fail = [&](const std::string& text) {
         RepairBox(text);
-        DiscardTemporary(job, f);
+        DiscardOutput(job, f);
         return 1;
     };
     const int32_t inLength = SeekDocFile(in, 0, 2);
@@ -412,7 +297,7 @@ int RepairDocument(RepairJob& job) {
     job.textWritten = false;
     const bool replaces = job.outputReplacesInput;
     job.removed.clear();
-    DiscardTemporary(job, nullptr);
+    job.replacement.reset();
 
     DocFile* in = c.doc.file;
     DocFile* opened = nullptr;
@@ -467,10 +352,9 @@ int RepairDocument(RepairJob& job) {
     }
     const bool inPlace = job.inPlace;
     if (job.scramble) job.inPlace = false;
-    const std::string target = Resolved(inPlace ? in->path : job.outputName);
     const uint32_t options = job.Options();
     auto writeFailed = [&] {
-        RepairBox(Text(Msg::ErrorWritingFile) + (inPlace ? job.repairedFileName : job.outputName));
+        WriteFailedBox(job, inPlace ? job.repairedFileName : job.outputName);
         return false;
     };
 
@@ -513,12 +397,19 @@ int RepairDocument(RepairJob& job) {
             clock.Done("index");
         }
     }
-    if (ok && !CommitTemporary(job, out, target)) {
-        ok = writeFailed();
-    } else if (!ok) {
-        DiscardTemporary(job, out);
-    } else if (job.extract) {
-        job.textWritten = true;
+    if (ok) {
+        const storage::ReplaceStatus committed = CommitOutput(job, out);
+        if (committed.failure == storage::ReplaceFailure::Busy) {
+            RepairBox(Format<Msg::BeingChanged>((inPlace ? job.repairedFileName : job.outputName).c_str()));
+            ok = false;
+        } else if (!committed.Ok()) {
+            errno = committed.error;
+            ok = writeFailed();
+        } else if (job.extract) {
+            job.textWritten = true;
+        }
+    } else {
+        DiscardOutput(job, out);
     }
     clock.Done("flush+sync");
     release();

@@ -1,15 +1,20 @@
 #include "sheet/RowEdit.h"
 
+#include <sys/file.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/DocFile.h"
 #include "engine/Document.h"
 #include "engine/EngineContext.h"
 #include "engine/Format.h"
+#include "engine/Messages.h"
+#include "platform/storage/ReplaceFile.h"
 #include "sheet/HexRowEdit.h"
-#include "sheet/Sheet.h"
 
 namespace inspector {
 
@@ -30,6 +35,45 @@ void Failure(const std::string& path, const char* what, const std::string& reaso
 }
 
 std::string Reason(int error, const char* otherwise) { return error != 0 ? std::strerror(error) : otherwise; }
+
+void BeingChanged(const std::string& path) {
+    if (engine::MessageService* boxes = engine::Ctx().hosts.messages)
+        boxes->Show(engine::Format<engine::Msg::BeingChanged>(path.c_str()), "Error", engine::MsgIcon::Error,
+                    engine::MsgButtons::Ok);
+}
+
+// A plain document is written where the row lies, under a lock that keeps
+// a replacement out; a compound one is replaced whole, and its replacement
+// takes the lock itself.
+class PlainLock {
+public:
+    explicit PlainLock(int fd) : fd_(fd) {}
+    PlainLock(PlainLock&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+    PlainLock& operator=(PlainLock&&) = delete;
+    ~PlainLock() {
+        if (fd_ >= 0) flock(fd_, LOCK_UN);
+    }
+
+private:
+    int fd_;
+};
+
+// None when another writer holds the file, or when the path no longer
+// leads to the file that is open.
+std::optional<PlainLock> LockPlain(engine::DocFile* f) {
+    if (f->IsCompound() || f->fd < 0) return PlainLock(-1);
+    // A file system without locks still gets its row.
+    if (flock(f->fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) return std::nullopt;
+        return PlainLock(-1);
+    }
+    PlainLock held(f->fd);
+    struct stat opened {}, named {};
+    if (fstat(f->fd, &opened) != 0 || stat(f->path.c_str(), &named) != 0 || opened.st_dev != named.st_dev ||
+        opened.st_ino != named.st_ino)
+        return std::nullopt;
+    return held;
+}
 
 // The `n` bytes at `at`; none when they cannot be read.
 std::optional<std::vector<uint8_t>> ReadAt(engine::DocFile* f, int64_t at, size_t n) {
@@ -90,8 +134,14 @@ RowEditOutcome RowEditFile(engine::DocFile* f, bool readOnly, const engine::List
     const std::optional<std::vector<uint8_t>> bytes = RowTextBytes(*edited, r->n);
     if (!bytes) return RowEditOutcome::Canceled;
 
-    // The file may have changed while the editor was open.
+    // The file may have changed while the editor was open. From here to
+    // the end of the write no other writer may touch it.
     const std::string& path = f->path;
+    const std::optional<PlainLock> lock = LockPlain(f);
+    if (!lock) {
+        BeingChanged(path);
+        return RowEditOutcome::Failed;
+    }
     errno = 0;
     const std::optional<std::vector<uint8_t>> now = ReadAt(f, r->fileOffset, n);
     if (!now) {
@@ -111,27 +161,27 @@ RowEditOutcome RowEditFile(engine::DocFile* f, bool readOnly, const engine::List
     }
     errno = 0;
     if (engine::CommitDocFile(f) != 0) {
-        const std::string reason = Reason(errno, "the file could not be written back");
+        int cause = errno;
+        // A compound document is written back whole through a replacement,
+        // which says why it did not happen.
+        const storage::ReplaceFailure why =
+            f->IsCompound() ? f->root->LastWriteStatus().failure : storage::ReplaceFailure::Io;
+        if (f->IsCompound() && why == storage::ReplaceFailure::Io) cause = f->root->LastWriteStatus().error;
         // The file on disk is as before; so is the image again.
         WriteAt(f, r->fileOffset, shown);
-        Failure(path, "written to", reason);
+        if (why == storage::ReplaceFailure::Busy) {
+            BeingChanged(path);
+        } else if (why == storage::ReplaceFailure::CannotKeep) {
+            if (engine::MessageService* boxes = engine::Ctx().hosts.messages)
+                boxes->Show(engine::Format<engine::Msg::CannotKeepChanged>(path.c_str()), "Error",
+                            engine::MsgIcon::Warning, engine::MsgButtons::Ok);
+        } else {
+            Failure(path, "written to", Reason(cause, "the file could not be written back"));
+        }
         return RowEditOutcome::Failed;
     }
     if (editedLine) *editedLine = r->column + *edited;
     return RowEditOutcome::Written;
-}
-
-RowEditOutcome RowEdit(CTabSheet& sheet, const engine::ListTarget& details, size_t row, RowEditor& editor,
-                       std::string* editedLine, int onlyRole) {
-    const RowEditOutcome o = RowEditFile(sheet.Document(), sheet.ReadOnly() != 0, details, row, editor, editedLine);
-    if (o == RowEditOutcome::Written) {
-        engine::ForgetDocumentTables();
-        if (onlyRole >= 0)
-            sheet.RefreshPage(onlyRole, kUpdateDocument);
-        else
-            sheet.RefreshAllPages(kUpdateDocument);
-    }
-    return o;
 }
 
 }  // namespace inspector

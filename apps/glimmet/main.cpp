@@ -4,12 +4,15 @@
 #include "legacy/sheet/GlimmetSheetProfile.h"
 #include "legacy/sheet/GlimmetWindow.h"
 #include "platform/desktop/Desktop.h"
+#include "platform/storage/ReplaceFile.h"
 #include "sheet/BusFetcher.h"
 #include "sheet/Fetch.h"
 #include "sheet/Hosts.h"
 #include "sheet/Sheet.h"
 
 int main(int argc, char** argv) {
+    // A file-size limit fails a write with a message instead of ending the program.
+    storage::CatchFileSizeSignal();
     // The path is taken before Qt sees the arguments: it keeps every one of them.
     const std::string pending = inspector::PendingPathFromArguments(argc, argv);
     const inspector::SheetProfile& profile = legacy::GlimmetSheetProfile();

@@ -2,6 +2,7 @@
 
 #include "engine/EngineContext.h"
 #include "platform/desktop/Desktop.h"
+#include "platform/storage/ReplaceFile.h"
 #include "sheet/BusFetcher.h"
 #include "sheet/Hosts.h"
 #include "sheet/Sheet.h"
@@ -9,6 +10,8 @@
 #include "sheet/SheetWindow.h"
 
 int main(int argc, char** argv) {
+    // A file-size limit fails a write with a message instead of ending the program.
+    storage::CatchFileSizeSignal();
     // The path is taken before Qt sees the arguments: it keeps every one of them.
     const std::string pending = inspector::PendingPathFromArguments(argc, argv);
     const inspector::SheetProfile& profile = inspector::SalvinoSheetProfile();

@@ -103,35 +103,6 @@ bool ValidName(std::u16string_view name) {
     return true;
 }
 
-std::string DirName(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string BaseName(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The path the write-back replaces: the real file behind links, so a link
-// stays a link and the renamed file lands in the file's own folder.
-std::string TargetPath(const std::string& path) {
-    if (char* real = realpath(path.c_str(), nullptr)) {
-        std::string out(real);
-        free(real);
-        return out;
-    }
-    std::string dir = DirName(path);
-    if (char* real = realpath(dir.c_str(), nullptr)) {
-        std::string out(real);
-        free(real);
-        return out + "/" + BaseName(path);
-    }
-    return path;
-}
-
 // Reads exactly `n` bytes at `pos`, or fewer at the end of the file.
 size_t PreadAll(int fd, uint8_t* buf, size_t n, off_t pos) {
     size_t done = 0;
@@ -253,23 +224,6 @@ void EachStorage(const std::vector<RawEntry>& entries, uint32_t storage, Token p
     }
 }
 
-// Creates a file with a random name in `dir`, exclusively.
-int MakeTemp(const std::string& dir, const std::string& base, std::string* tempPath) {
-    std::string templ = dir + "/." + base + ".XXXXXX";
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back('\0');
-    int fd = mkostemp(buf.data(), O_CLOEXEC);
-    if (fd < 0) return -1;
-    *tempPath = buf.data();
-    return fd;
-}
-
-mode_t DefaultFileMode() {
-    mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
 }  // namespace
 
 struct Node {
@@ -290,15 +244,13 @@ struct CompoundFile::Impl {
     std::string target;
     bool writable = false;
     bool created = false;
-    bool failIfExists = false;
     bool dirty = false;
     bool closed = false;
     GsfInput* input = nullptr;
     GsfInfile* infile = nullptr;
-    int tempFd = -1;
-    std::string tempPath;
-    mode_t fileMode = 0644;
-    std::optional<std::pair<uid_t, gid_t>> owner;  // of the file a write-back replaces
+    std::unique_ptr<Replacement> creating;  // a created file's, begun at Create
+    std::optional<FileStamp> opened;        // the opened file as it was read
+    ReplaceStatus status;
     bool closeResult = true;
     std::optional<NodeId> main;
 
@@ -313,24 +265,7 @@ struct CompoundFile::Impl {
         infile = nullptr;
         if (input) g_object_unref(input);
         input = nullptr;
-        DropTemp();
-    }
-
-    void DropTemp() {
-        if (tempFd >= 0) close(tempFd);
-        tempFd = -1;
-        if (!tempPath.empty()) unlink(tempPath.c_str());
-        tempPath.clear();
-    }
-
-    // The replacement looks like the file it replaces; an owner we may not
-    // give away stays ours, which is no reason to fail.
-    void KeepModeAndOwner() {
-        if (owner) {
-            int rc = fchown(tempFd, owner->first, owner->second);
-            (void)rc;
-        }
-        fchmod(tempFd, fileMode);
+        creating.reset();  // also removes what a failure left
     }
 
     bool Valid(NodeId id) const { return id < nodes.size(); }
@@ -507,53 +442,69 @@ struct CompoundFile::Impl {
         return true;
     }
 
-    // Writes the whole tree into the temporary file; fsyncs it.
-    bool WriteTemp() {
-        FILE* fp = fdopen(tempFd, "wb");
-        if (!fp) return false;
-        tempFd = -1;  // the FILE owns it now
-        GsfOutput* sink = gsf_output_stdio_new_FILE(tempPath.c_str(), fp, TRUE);
+    // Writes the whole tree into `fd`; errno tells a failure.
+    bool WriteTo(int fd) {
+        const int own = dup(fd);
+        FILE* fp = own >= 0 ? fdopen(own, "wb") : nullptr;
+        if (!fp) {
+            if (own >= 0) close(own);
+            return false;
+        }
+        int error = 0;
+        auto note = [&](bool ok) {
+            if (!ok && error == 0) error = errno ? errno : EIO;
+            return ok;
+        };
+        errno = 0;
+        GsfOutput* sink = gsf_output_stdio_new_FILE(target.c_str(), fp, TRUE);
         if (!sink) {
+            note(false);
             fclose(fp);
+            errno = error;
             return false;
         }
         GsfOutfile* out = gsf_outfile_msole_new(sink);
-        bool ok = out != nullptr;
+        bool ok = note(out != nullptr);
         if (ok) {
             if (nodes[kRoot].classId) gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(out), nodes[kRoot].classId->data());
-            ok = WriteChildren(out, kRoot);
-            ok = gsf_output_close(GSF_OUTPUT(out)) && ok;
+            ok = note(WriteChildren(out, kRoot));
+            ok = note(gsf_output_close(GSF_OUTPUT(out))) && ok;
             g_object_unref(out);
         }
         // The outfile closes its sink itself when it is closed.
-        if (!gsf_output_is_closed(sink)) ok = gsf_output_close(sink) && ok;
+        if (!gsf_output_is_closed(sink)) ok = note(gsf_output_close(sink)) && ok;
         g_object_unref(sink);
-        ok = fflush(fp) == 0 && ok;
+        ok = note(fflush(fp) == 0) && ok;
         // libgsf writes no times: every storage gets its own.
-        ok = ok && WriteTimes(fileno(fp));
-        ok = fsync(fileno(fp)) == 0 && ok;
-        ok = fclose(fp) == 0 && ok;
+        ok = ok && note(WriteTimes(fileno(fp)));
+        ok = note(fclose(fp) == 0) && ok;
+        if (!ok) errno = error;
         return ok;
     }
 
-    bool Publish() {
-        if (failIfExists) {
-            if (renameat2(AT_FDCWD, tempPath.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
-                if (errno != EINVAL && errno != ENOSYS) return false;
-                // No atomic no-replace rename here: a hard link fails just as surely.
-                if (link(tempPath.c_str(), target.c_str()) != 0) return false;
-                unlink(tempPath.c_str());
-            }
-        } else if (rename(tempPath.c_str(), target.c_str()) != 0) {
+    // Writes the whole file back over the one it was read from, while that
+    // is still the file as it was read.
+    bool WriteBack() {
+        ReplaceOptions options;
+        options.expect = opened;
+        status = ReplaceFile(target, [this](int fd) { return WriteTo(fd); }, options);
+        if (!status.Ok()) return false;
+        opened = status.written;
+        return true;
+    }
+
+    // A created file: into the replacement begun at its creation.
+    bool WriteCreated() {
+        if (!creating) return true;  // held in memory alone
+        errno = 0;
+        if (!WriteTo(creating->Fd())) {
+            status = {ReplaceFailure::Io, errno ? errno : EIO, {}};
+            creating.reset();
             return false;
         }
-        tempPath.clear();
-        int dirFd = open(DirName(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd >= 0) {
-            fsync(dirFd);
-            close(dirFd);
-        }
-        return true;
+        status = creating->Commit();
+        creating.reset();
+        return status.Ok();
     }
 };
 
@@ -595,9 +546,8 @@ std::unique_ptr<CompoundFile> CompoundFile::Open(const std::string& path, bool w
     }
     auto impl = std::make_unique<Impl>();
     impl->writable = writable;
-    impl->target = TargetPath(path);
-    impl->fileMode = st.st_mode & 07777;
-    impl->owner = std::make_pair(st.st_uid, st.st_gid);
+    impl->target = path;
+    impl->opened = FileStamp::Of(fd);
 
     FILE* fp = fdopen(fd, "rb");
     if (!fp) {
@@ -627,21 +577,22 @@ std::unique_ptr<CompoundFile> CompoundFile::Open(const std::string& path, bool w
 
 std::unique_ptr<CompoundFile> CompoundFile::Create(const std::string& path, bool failIfExists) {
     InitGsf();
+    ReplaceOptions options;
+    options.mustBeNew = failIfExists;
+    // Begun now, so a folder or a file that refuses it fails here.
+    std::unique_ptr<Replacement> creating = Replacement::Begin(path, options, nullptr);
+    if (!creating) return nullptr;
+    std::unique_ptr<CompoundFile> f = CreateInMemory();
+    f->impl_->target = path;
+    f->impl_->creating = std::move(creating);
+    return f;
+}
+
+std::unique_ptr<CompoundFile> CompoundFile::CreateInMemory() {
+    InitGsf();
     auto impl = std::make_unique<Impl>();
     impl->writable = true;
     impl->created = true;
-    impl->failIfExists = failIfExists;
-    impl->target = TargetPath(path);
-    struct stat st;
-    bool exists = lstat(impl->target.c_str(), &st) == 0;
-    if (exists && failIfExists) return nullptr;
-    if (exists && S_ISDIR(st.st_mode)) return nullptr;
-    impl->fileMode = exists ? (st.st_mode & 07777) : DefaultFileMode();
-    if (exists) impl->owner = std::make_pair(st.st_uid, st.st_gid);
-    // The temporary file is made now, so a folder that refuses it fails here.
-    impl->tempFd = MakeTemp(DirName(impl->target), BaseName(impl->target), &impl->tempPath);
-    if (impl->tempFd < 0) return nullptr;
-    impl->KeepModeAndOwner();
     Node root;
     root.name = u"Root Entry";
     root.kind = ElementKind::Storage;
@@ -827,14 +778,11 @@ bool CompoundFile::Close() {
     if (im.closed) return im.closeResult;
     im.closed = true;
     bool ok = true;
-    if (im.created || im.dirty) {
-        if (!im.created) {
-            im.tempFd = MakeTemp(DirName(im.target), BaseName(im.target), &im.tempPath);
-            if (im.tempFd >= 0) im.KeepModeAndOwner();
-        }
-        ok = im.tempFd >= 0 && im.WriteTemp() && im.Publish();
-    }
-    im.Release();  // also removes a temporary file left by a failure
+    if (im.created)
+        ok = im.WriteCreated();
+    else if (im.dirty)
+        ok = im.WriteBack();
+    im.Release();
     im.closeResult = ok;
     return ok;
 }
@@ -843,13 +791,13 @@ bool CompoundFile::Commit() {
     Impl& im = *impl_;
     if (im.closed || !im.writable || im.created) return false;
     if (!im.dirty) return true;
-    im.tempFd = MakeTemp(DirName(im.target), BaseName(im.target), &im.tempPath);
-    if (im.tempFd < 0) return false;
-    im.KeepModeAndOwner();
-    const bool ok = im.WriteTemp() && im.Publish();
-    im.DropTemp();  // what a failure left
-    if (ok) im.dirty = false;
-    return ok;
+    if (!im.WriteBack()) return false;
+    im.dirty = false;
+    return true;
 }
+
+const ReplaceStatus& CompoundFile::LastWriteStatus() const { return impl_->status; }
+
+bool CompoundFile::WriteTo(int fd) { return impl_->WriteTo(fd); }
 
 }  // namespace storage

@@ -6,7 +6,7 @@
 // The whole element tree is read once when a file is opened. Streams other
 // than the main stream are read on demand. The main stream is a writable
 // byte image; on Close() a changed or created file is written back as a
-// complete new compound file beside the old one and renamed over it.
+// complete new compound file through ReplaceFile.
 
 #include <array>
 #include <cstdint>
@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/storage/ReplaceFile.h"
 
 namespace storage {
 
@@ -57,9 +59,13 @@ public:
     static std::unique_ptr<CompoundFile> Open(const std::string& path, bool writable);
     // Starts a new, empty compound file at `path`. With `failIfExists` an
     // existing file makes this fail (also one that appears before Close()).
-    // The temporary file is made here, so an unusable folder fails now; the
-    // file itself appears on disk at Close(). Destroyed unclosed: no file.
+    // The replacement begins here, so an unusable folder or a file that
+    // cannot be replaced fails now; the file itself appears on disk at
+    // Close(). Destroyed unclosed: no file.
     static std::unique_ptr<CompoundFile> Create(const std::string& path, bool failIfExists);
+    // A new, empty compound file held in memory alone; WriteTo puts it into
+    // a file, Close() writes nothing.
+    static std::unique_ptr<CompoundFile> CreateInMemory();
 
     // Children of a storage in compound-file order (shorter names first,
     // then by upper-cased code units).
@@ -100,18 +106,24 @@ public:
     // Root modification time, seconds since 1970 UTC; 0 when none is stored.
     int64_t RootModificationTime() const;
 
-    // Writes back when anything changed or the file was created (new file
-    // beside the old one, exclusive creation, random name, flushed, renamed
-    // over; mode and owner kept; through a link, the linked file). Returns
-    // false when writing back failed; the original is then untouched and no
-    // temporary file remains. Unchanged: nothing is written. Afterwards the
-    // object holds nothing; a second Close() repeats the result.
+    // Writes back when anything changed or the file was created, through
+    // ReplaceFile (through a link, the linked file); an opened file only
+    // while it is still the file as it was opened. Returns false when
+    // writing back failed (LastWriteStatus says why); the original is then
+    // untouched and no temporary file remains. Unchanged: nothing is
+    // written. Afterwards the object holds nothing; a second Close()
+    // repeats the result.
     bool Close();
     // Writes back now what changed in an opened file, as Close() does, and
     // stays open. True when there was nothing to write; false for a file
     // being created (it appears at Close()) or when writing failed (the
     // file on disk is then as before).
     bool Commit();
+    // Why the last write-back failed.
+    const ReplaceStatus& LastWriteStatus() const;
+    // The whole file into `fd` (empty, at its start), not synced; false with
+    // errno set when a write failed.
+    bool WriteTo(int fd);
 
     struct Impl;
 private:

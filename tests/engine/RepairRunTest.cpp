@@ -1,7 +1,7 @@
 // One repair run and the files it touches: every write or read that fails,
-// a file-size limit, the in-place decision of each run, the temporary
-// files of earlier runs, permission bits and links, and the dates and
-// class ids of a compound output.
+// a file-size limit, the in-place decision of each run, files named like
+// temporaries, permission bits and links, and the dates and class ids of a
+// compound output.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -304,24 +304,35 @@ TEST(RepairInPlace, KeepsPermissionBitsAndRefusesAReadOnlyDocument) {
     EXPECT_EQ(ro.doc.dir.Entries(), std::vector<std::string>{"doc.qwd"});
 }
 
-// ---- Temporary files of earlier runs --------------------------------------
+// ---- Files named like temporaries ----------------------------------------
 
-TEST(RepairTemporaries, UnlockedOnesOfItsOwnPatternGo) {
-    RunCase r(Damaged().Build(), false);
-    auto put = [&](const std::string& n) { testsupport::WriteFileBytes(r.doc.dir.File(n), Bytes("x")); };
-    put("qw_abcdefghijkl.tmp");          // a killed run's
-    put(".qw_abcdefghijkl.tmp.AbC123");  // its compound writer's
-    put(".qw_zzzzzzzzzzzz.tmp.XyZ789");  // a compound writer's whose run is gone
-    put("qw_live00000000.tmp");          // a live run's: locked
-    put("qw_short.tmp");                 // not the pattern
-    put("notes.tmp");
-    const int lock = open(r.doc.dir.File("qw_live00000000.tmp").c_str(), O_RDONLY);
-    ASSERT_GE(lock, 0);
-    ASSERT_EQ(flock(lock, LOCK_EX), 0);
-    EXPECT_EQ(RepairDocument(r.job), 1);
-    close(lock);
-    EXPECT_EQ(r.doc.dir.Entries(),
-              (std::vector<std::string>{"doc.qwd", "notes.tmp", "out.qwd", "qw_live00000000.tmp", "qw_short.tmp"}));
+// A name is no proof: files of the forms earlier runs used, locked or not,
+// stay where they are; only a record of this user's runs proves a
+// temporary its own.
+TEST(RepairTemporaries, FilesNamedLikeThemStay) {
+    for (bool inPlace : {false, true}) {
+        RunCase r(Damaged().Build(), false);
+        auto put = [&](const std::string& n) { testsupport::WriteFileBytes(r.doc.dir.File(n), Bytes("x")); };
+        put("qw_abcdefghijkl.tmp");
+        put(".qw_abcdefghijkl.tmp.AbC123");
+        put(".qw_zzzzzzzzzzzz.tmp");
+        put("qw_live00000000.tmp");
+        put(".doc.qwd.XyZ789");
+        const int lock = open(r.doc.dir.File("qw_live00000000.tmp").c_str(), O_RDONLY);
+        ASSERT_GE(lock, 0);
+        ASSERT_EQ(flock(lock, LOCK_EX), 0);
+        if (inPlace) {
+            r.job.outputName = r.doc.path;
+            r.job.outputReplacesInput = true;
+        }
+        EXPECT_EQ(RepairDocument(r.job), 1);
+        close(lock);
+        std::vector<std::string> expected = {".doc.qwd.XyZ789", ".qw_abcdefghijkl.tmp.AbC123", ".qw_zzzzzzzzzzzz.tmp",
+                                             "doc.qwd", "qw_abcdefghijkl.tmp", "qw_live00000000.tmp"};
+        if (!inPlace) expected.insert(expected.begin() + 4, "out.qwd");
+        EXPECT_EQ(r.doc.dir.Entries(), expected);
+        EXPECT_TRUE(r.c.messages.boxes.empty());
+    }
 }
 
 // ---- Own check -----------------------------------------------------------

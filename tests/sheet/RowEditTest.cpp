@@ -3,7 +3,11 @@
 // byte-identical.
 #include "sheet/RowEdit.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <QSignalSpy>
@@ -13,6 +17,8 @@
 #include "engine/DocFile.h"
 #include "engine/Document.h"
 #include "engine/EngineContext.h"
+#include "engine/Format.h"
+#include "engine/Messages.h"
 #include "engine/TextOps.h"
 #include "sheet/HexRowEdit.h"
 #include "tests/sheet/PageRig.h"
@@ -262,6 +268,106 @@ TEST(RowEdit, RefusalsAndFailuresLeaveTheFileAsItWas) {
             EXPECT_TRUE(std::equal(now.begin(), now.end(), before.begin() + at));
         }
     }
+}
+
+// Another writer, a file that changed or was replaced since it was opened,
+// and a compound document whose whole copy could not keep its other name:
+// each is refused before anything is written, with its box.
+TEST(RowEdit, AnotherWriterOrAFileThatCannotBeKeptIsNeverWritten) {
+    enum class Way { Locked, Touched, ReplacedSinceOpened, SecondName };
+    struct Case {
+        const char* what;
+        Way way;
+        bool compound;
+        engine::Msg box;
+        engine::MsgIcon icon;
+    };
+    const Case cases[] = {
+        {"another writer holds it", Way::Locked, false, engine::Msg::BeingChanged, engine::MsgIcon::Error},
+        {"another writer holds it, compound", Way::Locked, true, engine::Msg::BeingChanged, engine::MsgIcon::Error},
+        {"changed since it was opened, compound", Way::Touched, true, engine::Msg::BeingChanged,
+         engine::MsgIcon::Error},
+        {"another file at its name", Way::ReplacedSinceOpened, false, engine::Msg::BeingChanged,
+         engine::MsgIcon::Error},
+        {"another file at its name, compound", Way::ReplacedSinceOpened, true, engine::Msg::BeingChanged,
+         engine::MsgIcon::Error},
+        {"a second name, compound", Way::SecondName, true, engine::Msg::CannotKeepChanged, engine::MsgIcon::Warning},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedContext ctx;
+        OpenedDoc doc(DumpRowsDoc(), c.compound);
+        ASSERT_NE(doc.file, nullptr);
+        RecordingList details("detail");
+        CodeDetails(doc.file, details);
+        const size_t row =
+            RowWhere(details, [](const auto& line) { return line.text.find(" D4 1A 1F 00") != std::string::npos; });
+        ASSERT_LT(row, details.lines.size());
+        const std::string second = doc.dir.File("second.qwd");
+        int lock = -1;
+        switch (c.way) {
+            case Way::Locked:
+                lock = open(doc.path.c_str(), O_RDONLY);
+                ASSERT_EQ(flock(lock, LOCK_EX), 0);
+                break;
+            case Way::Touched: {
+                const timespec later[2] = {{0, UTIME_OMIT}, {1700000000, 0}};
+                ASSERT_EQ(utimensat(AT_FDCWD, doc.path.c_str(), later, 0), 0);
+                break;
+            }
+            case Way::ReplacedSinceOpened:
+                ASSERT_TRUE(testsupport::WriteFileBytes(second, testsupport::ReadFileBytes(doc.path)));
+                ASSERT_EQ(rename(second.c_str(), doc.path.c_str()), 0);
+                break;
+            case Way::SecondName: ASSERT_EQ(link(doc.path.c_str(), second.c_str()), 0); break;
+        }
+        const std::vector<uint8_t> before = testsupport::ReadFileBytes(doc.path);
+        ScriptedEditor editor;
+        EXPECT_EQ(RowEditFile(doc.file, false, details, row, editor), RowEditOutcome::Failed);
+        if (lock >= 0) close(lock);
+        EXPECT_EQ(testsupport::ReadFileBytes(doc.path), before);
+        ASSERT_EQ(ctx.messages.boxes.size(), 1u);
+        EXPECT_EQ(ctx.messages.boxes[0].text, engine::Format(engine::Text(c.box), doc.path.c_str()));
+        EXPECT_EQ(ctx.messages.boxes[0].caption, "Error");
+        EXPECT_EQ(ctx.messages.boxes[0].icon, c.icon);
+        const auto entries = doc.dir.Entries();
+        EXPECT_EQ(entries.size(), c.way == Way::SecondName ? 2u : 1u);
+    }
+}
+
+// As root: a compound document's whole copy keeps the owner, the mode and
+// the extended attributes of the file it replaces.
+TEST(RowEdit, ACompoundCopyKeepsOwnerModeAndAttributes) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving a file another owner needs root";
+    ScopedContext ctx;
+    OpenedDoc doc(DumpRowsDoc(), true);
+    ASSERT_NE(doc.file, nullptr);
+    ASSERT_EQ(chown(doc.path.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(doc.path.c_str(), 0640), 0);
+    ASSERT_EQ(setxattr(doc.path.c_str(), "user.note", "kept", 4, 0), 0);
+    RecordingList details("detail");
+    CodeDetails(doc.file, details);
+    const size_t row =
+        RowWhere(details, [](const auto& line) { return line.text.find(" D4 1A 1F 00") != std::string::npos; });
+    ASSERT_LT(row, details.lines.size());
+    ScriptedEditor editor;
+    std::string edited;
+    EXPECT_EQ(RowEditFile(doc.file, false, details, row, editor, &edited), RowEditOutcome::Written);
+    struct stat st {};
+    ASSERT_EQ(stat(doc.path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    char note[8] = {};
+    EXPECT_EQ(getxattr(doc.path.c_str(), "user.note", note, sizeof note), 4);
+    EXPECT_STREQ(note, "kept");
+    EXPECT_EQ(doc.dir.Entries(), std::vector<std::string>{"rows.qwd"});
+    // A second edit of the row as it now reads finds the file it wrote itself.
+    RecordingList now("detail");
+    now.AppendAt(edited, 0, details.lines[row].fileOffset);
+    editor.cancel = false;
+    EXPECT_EQ(RowEditFile(doc.file, false, now, 0, editor), RowEditOutcome::Written);
+    EXPECT_TRUE(ctx.messages.boxes.empty());
 }
 
 TEST(RowEdit, AWrittenRowRefreshesEveryPageAndTheCheckRunsAgain) {

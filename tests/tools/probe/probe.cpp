@@ -11,6 +11,7 @@
 #include "engine/Format.h"
 #include "engine/ShapeNames.h"
 #include "legacy/engine/GlimmetProfile.h"
+#include "platform/storage/ReplaceFile.h"
 #include "tests/tools/probe/Probe.h"
 
 #include <unistd.h>
@@ -132,6 +133,8 @@ int Usage(const char* message) {
 }  // namespace
 
 int Main(int argc, char** argv) {
+    // As the programs do: a file-size limit fails a write instead of the run.
+    storage::CatchFileSizeSignal();
     Options o;
     int i = 1;
     try {

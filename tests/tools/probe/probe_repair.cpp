@@ -80,9 +80,9 @@ void RemoveScratch() {
     rmdir(scratch.c_str());
 }
 
-std::vector<std::string> Entries() {
+std::vector<std::string> Entries(const std::string& folder = ".") {
     std::vector<std::string> names;
-    if (DIR* d = opendir(".")) {
+    if (DIR* d = opendir(folder.c_str())) {
         while (dirent* e = readdir(d)) {
             const std::string n = e->d_name;
             if (n != "." && n != "..") names.push_back(n);
@@ -131,12 +131,52 @@ void LogOutput(ProbeEnv& env, const std::string& name) {
     }
 }
 
+// FILE itself, repaired in place; the log says what became of it and of
+// its folder.
+int RepairDirect(ProbeEnv& env, engine::RepairJob& job, const std::vector<uint8_t>& bytes, int64_t failAt,
+                 FailWrites& writes, SaveAsHost* host) {
+    const std::string& file = env.file;
+    engine::FileHeader header;
+    int readOnly = 0, verdict = 0;
+    engine::DocFile* f = engine::OpenDocument(file, &header, &readOnly, &verdict);
+    if (!f) {
+        env.Log(engine::Format("not opened, verdict %d", verdict));
+        return -1;
+    }
+    engine::CheckDocument(f, engine::SilentTarget());
+    FailReads faults;
+    if (failAt >= 0) {
+        faults.from = static_cast<uint32_t>(failAt);
+        f->faults = &faults;
+    }
+    // The document as the output name: the repair asks before replacing it.
+    job.prompts = true;
+    job.outputName = file;
+    job.repairedFileName = file;
+    job.log = &env.ctx.logList;
+    job.findings = &env.ctx.list;
+    if (writes.failAt >= 0) job.outputFaults = &writes;
+    job.host = host;
+    const int r = engine::RepairDocument(job);
+    f->faults = nullptr;
+    engine::CloseDocument(f);
+    if (writes.failAt >= 0) env.Log(engine::Format("writes %lld", static_cast<long long>(writes.writes)));
+    env.Log(testsupport::ReadFileBytes(file) == bytes ? "document unchanged" : "document replaced");
+    const size_t slash = file.rfind('/');
+    std::string names = "folder:";
+    for (const std::string& n : Entries(slash == std::string::npos ? "." : file.substr(0, slash + 1))) names += " " + n;
+    env.Log(names);
+    return r;
+}
+
 // Options: corruption undo styles scramble extract inplace prompts,
 // failread=N, failwrite=N, output=directory|readonly|existing|symlink|hardlink
-// (what stands at out.qwd before the run), readonlydoc, saveas=NAME|cancel.
+// (what stands at out.qwd before the run), readonlydoc, saveas=NAME|cancel,
+// direct (with inplace: FILE itself is repaired, no scratch copy, so that
+// its owner, links and attributes can be looked at from outside).
 int RunRepairDocument(ProbeEnv& env, const Args& args) {
     engine::RepairJob job;
-    bool inPlace = false, prompts = false, readOnlyDoc = false;
+    bool inPlace = false, prompts = false, readOnlyDoc = false, direct = false;
     int64_t failAt = -1;
     FailWrites writes;
     std::string output;
@@ -153,6 +193,7 @@ int RunRepairDocument(ProbeEnv& env, const Args& args) {
         else if (a == "prompts") prompts = true;
         else if (a == "again") again = true;
         else if (a == "readonlydoc") readOnlyDoc = true;
+        else if (a == "direct") direct = true;
         else if (a.rfind("failread=", 0) == 0) failAt = ProbeEnv::ParseInt(a.substr(9));
         else if (a.rfind("failwrite=", 0) == 0) writes.failAt = ProbeEnv::ParseInt(a.substr(10));
         else if (a.rfind("output=", 0) == 0) output = a.substr(7);
@@ -161,9 +202,12 @@ int RunRepairDocument(ProbeEnv& env, const Args& args) {
             if (a != "saveas=cancel") host.answer = a.substr(7);
         } else
             throw UsageError("RepairDocument takes corruption undo styles scramble extract inplace prompts "
-                             "readonlydoc again failread=N failwrite=N output=KIND saveas=NAME|cancel");
+                             "readonlydoc again direct failread=N failwrite=N output=KIND saveas=NAME|cancel");
     }
+    if (direct && (!inPlace || !output.empty() || readOnlyDoc || again || job.extract))
+        throw UsageError("direct repairs FILE itself: with inplace, and without output=, readonlydoc, again, extract");
     const std::vector<uint8_t> bytes = testsupport::ReadFileBytes(env.file);
+    if (direct) return RepairDirect(env, job, bytes, failAt, writes, saveAs ? &host : nullptr);
     const char* tmp = std::getenv("TMPDIR");
     std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/probe_repair.XXXXXX";
     if (!mkdtemp(dir.data())) throw UsageError("cannot make a scratch folder");
@@ -258,7 +302,7 @@ int RunRepairDocument(ProbeEnv& env, const Args& args) {
 }
 PROBE_ENTRY_POINT(RepairDocument,
                   "[corruption] [undo] [styles] [scramble] [extract] [inplace] [prompts] [readonlydoc] [again] "
-                  "[failread=N] [failwrite=N] [output=KIND] [saveas=NAME|cancel]",
+                  "[direct] [failread=N] [failwrite=N] [output=KIND] [saveas=NAME|cancel]",
                   RunRepairDocument);
 
 }  // namespace
