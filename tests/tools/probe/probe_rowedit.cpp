@@ -82,6 +82,7 @@ const char* OutcomeName(inspector::RowEditOutcome o) {
         case inspector::RowEditOutcome::ReadOnly: return "read only";
         case inspector::RowEditOutcome::Unreadable: return "unreadable";
         case inspector::RowEditOutcome::Mismatch: return "mismatch";
+        case inspector::RowEditOutcome::Unplaced: return "unplaced";
         case inspector::RowEditOutcome::Canceled: return "canceled";
         case inspector::RowEditOutcome::Failed: return "failed";
         case inspector::RowEditOutcome::Written: return "written";
