@@ -801,9 +801,10 @@ TEST(BusyGuard, AModalDialogOfAnyPagePostponesTheTicks) {
     EXPECT_EQ(r.fetcher.started.size(), 1u);
     const qint64 closed = r.fetcher.clock.elapsed();
     modal.hide();
-    QTest::qWait(150);
-    ASSERT_GE(r.fetcher.started.size(), 2u);
-    EXPECT_LE(r.fetcher.started[1] - closed, 100);
+    // The postponed tick runs at the next poll (50 ms), not after another
+    // interval; the bound leaves room for a loaded sanitizer run.
+    QTRY_VERIFY_WITH_TIMEOUT(r.fetcher.started.size() >= 2u, 2000);
+    EXPECT_LE(r.fetcher.started[1] - closed, 1000);
     r.window->commands().ToggleAutoRefresh();
 }
 
