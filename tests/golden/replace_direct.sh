@@ -41,7 +41,8 @@ for fixture in repair-damaged.qwd repair-blockfn-cf.qwd; do
   grep -q '^L log 00000000 document replaced$' <<<"$out" || fail "$fixture: not repaired: $out"
   [ "$(keeping "$doc")" = "$before" ] || fail "$fixture: repaired, now $(keeping "$doc"), was $before"
   [ "$(ls -A "$dir")" = doc.qwd ] || fail "$fixture: the folder holds $(ls -A "$dir")"
-  case $fixture in *-cf.qwd) gsf list "$doc" | grep -q Quillsuite_MAIN || fail "$fixture: gsf cannot read it" ;; esac
+  # Listed whole first: grep -q stops reading early, and gsf's broken pipe would fail the pipeline.
+  case $fixture in *-cf.qwd) listing=$(gsf list "$doc") && grep -q Quillsuite_MAIN <<<"$listing" || fail "$fixture: gsf cannot read it" ;; esac
 
   out=$("$probe" EditRow "$doc" 0x20 414243)
   grep -q '^L log 00000000 bytes at 0x20: 41 42 43$' <<<"$out" || fail "$fixture: row not written: $out"

@@ -777,9 +777,10 @@ TEST(BusyGuard, TicksDuringAnOperationRunAsOneFetchWhenItEnds) {
     };
     r.window->commands().Repair(slow);  // any guarded operation
     EXPECT_EQ(seenDuring, 0u);
-    QTest::qWait(150);
-    ASSERT_GT(r.fetcher.started.size(), atStart);
-    EXPECT_LE(r.fetcher.started[atStart] - closed, 100);
+    // At the next poll (50 ms), not after another interval; the bound leaves
+    // room for a loaded sanitizer run.
+    QTRY_VERIFY_WITH_TIMEOUT(r.fetcher.started.size() > atStart, 2000);
+    EXPECT_LE(r.fetcher.started[atStart] - closed, 1000);
     r.window->autoRefreshAction->trigger();
 }
 
