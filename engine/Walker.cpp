@@ -211,6 +211,7 @@ private:
     Step Fixed(uint8_t c, uint32_t length);
     bool Progress();
     uint32_t QuietRunEnd(uint32_t from, uint32_t stop) const;
+    uint32_t QuietItems(uint32_t from, uint32_t stop);
 
     // The caller's: a copy would read back in wide loads what the caller
     // has just stored field by field, once per single description.
@@ -676,6 +677,45 @@ uint32_t Walk::QuietRunEnd(uint32_t from, uint32_t stop) const {
     return p;
 }
 
+// A walk that writes nothing steps over the bytes below 0xD0 and, while no
+// damage is open and no run is pending, over the functions whose gates or
+// trailer match: what the byte-wise walk would do with them, without its
+// round trip per item. Ends at `stop`, past it by the last function's
+// length, or at an item left to the byte-wise walk.
+uint32_t Walk::QuietItems(uint32_t from, uint32_t stop) {
+    const uint8_t* const w = window_;
+    const bool items = stretch_.valid && !run_.pending && !settings_.staged.pending;
+    uint32_t p = from;
+    for (;;) {
+        p = QuietRunEnd(p, stop);
+        if (p >= stop || !items) return p;
+        const uint8_t c = w[p];
+        if (c >= 0xF0) {
+            if (c == 0xFF) return p;
+            const uint32_t L = FixedLength(c);
+            if (L > fill_ - p || w[p + L - 1] != c) return p;
+            if (c == kUndoMarkerCode) {
+                ++Ctx().check.undoMarkers;
+                DescribeFixedFunction(std::span<const uint8_t>(w + p, L), nullptr, base_ + p, false, rq_.groupMask,
+                                      rq_.classMask, rq_.mode, false, true);
+                // The marking a marker leaves is no line's yet: the byte-wise walk then.
+                if (sinkState_->invalidTextMarker == -1 || sinkState_->nextLineOffset != kNoFileOffset)
+                    return p + L;
+            }
+            // Any other function's line for no sink changes nothing here.
+            p += L;
+            continue;
+        }
+        if (describesFirst_ || fill_ - p <= 3) return p;
+        const auto size = static_cast<int16_t>(w[p + 2] | (w[p + 3] << 8));
+        if (size < 4 || static_cast<uint32_t>(size) > fill_ - p) return p;
+        const auto P = static_cast<uint32_t>(size);
+        if ((w[p + P - 3] | (w[p + P - 2] << 8)) != size || w[p + P - 1] != c) return p;
+        if (QuietVariableFunction(std::span<const uint8_t>(w + p, P), base_ + p) < 0) return p;
+        p += P;
+    }
+}
+
 // True when Cancel was pressed.
 bool Walk::Progress() {
     if (!progress_) return false;
@@ -806,7 +846,7 @@ int32_t Walk::Run() {
                 const uint64_t due = uint64_t{mark_} + step_ + 1;
                 if (due > base_ && due - base_ < stop) stop = static_cast<uint32_t>(due - base_);
             }
-            const uint32_t end = stop > pos_ ? QuietRunEnd(pos_, stop) : pos_;
+            const uint32_t end = stop > pos_ ? QuietItems(pos_, stop) : pos_;
             if (end != pos_) {
                 pos_ = end;
                 continue;
