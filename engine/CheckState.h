@@ -90,6 +90,23 @@ struct CheckTotals {
     uint32_t undoBytes = 0;
 };
 
+// The cross reference's bookings of the body, made while the counting walk
+// goes through it, in the slots the stored counts give. When the counts prove
+// true and the walk found no damage, they are the bookings the cross
+// reference's own walk would make, and the body is walked once.
+struct BookingAhead {
+    bool on = false;           // while the counting walk goes on
+    bool overflow = false;     // a packet had more uses than its stored counts say
+    bool walkedToEnd = false;  // the counting walk read the body to its end
+    std::vector<uint32_t> next;  // per packet: the slot of its next use in the body
+    std::vector<uint32_t> end;   // per packet: one past its last slot
+    uint32_t bookings = 0;       // the body's references
+    uint32_t functions = 0;      // the functions the booking walk numbers
+    // The booking walk's undo area and what its ranges add to the undo bytes.
+    uint32_t undoStart = 0;
+    uint32_t undoBytes = 0;
+};
+
 struct CheckState {
     CheckTotals totals;
     int32_t countMismatches = 0;
@@ -124,12 +141,30 @@ struct CheckState {
     // Undo markers a walk met (valid gates): the counting walk's number
     // sizes the range list before the booking fills it.
     uint32_t undoMarkers = 0;
+
+    BookingAhead ahead;
 };
 
 // Books one reference (the cross-reference pass). Nothing for id 0, an id
 // not below the entry count, or a packet without reference slots.
 void BookReference(int32_t referencing, uint8_t kind, uint8_t subKind, uint32_t referenced,
                    uint32_t offset);
+
+// Books a use of `referenced` by a function of the body at `offset` ahead,
+// while the counting walk counts it.
+inline void BookAhead(CheckState& st, uint32_t referenced, uint32_t offset) {
+    BookingAhead& a = st.ahead;
+    if (referenced == 0 || referenced >= a.next.size()) return;
+    uint32_t& slot = a.next[referenced];
+    if (slot >= a.end[referenced]) {
+        a.overflow = true;
+        return;
+    }
+    st.refs[slot++] = PacketRef{kRefBody, 0xFF, static_cast<uint16_t>(referenced), 0xFFFF, offset};
+    ++a.bookings;
+}
+// An undo area's range as the booking walk closes it, booked ahead.
+void CloseInvalidRangeAhead(CheckState& st, uint32_t end);
 
 // The booking steps the check's dialog about this many times in all.
 inline constexpr uint32_t kBookingSteps = 1024;

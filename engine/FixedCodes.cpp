@@ -71,21 +71,26 @@ void ApplyUndoMarker(std::span<const uint8_t> b, uint32_t offset, bool valid) {
     CheckState& check = c.check;
     if (!valid) {
         check.undoStart = 0;
+        check.ahead.undoStart = 0;
         c.sink.invalidTextMarker = 0;
         return;
     }
     const bool crossReference = c.sink.stopValue == -1;
+    // The counting walk that books ahead closes the areas as the booking walk will.
+    const bool ahead = check.ahead.on && !crossReference;
     const uint16_t level = GetU16(b, 2);
     switch (GetU8(b, 1)) {
         case kStartInvalid:
             c.sink.invalidTextMarker = 1;
             check.undoLevel = level;
             if (crossReference) check.undoStart = offset;
+            if (ahead) check.ahead.undoStart = offset;
             break;
         case kEndInvalid:
             if (level != check.undoLevel) break;
             c.sink.invalidTextMarker = -1;
             if (crossReference) CloseInvalidRange(offset + 5);
+            if (ahead) CloseInvalidRangeAhead(check, offset + 5);
             break;
         case kStartValid:
         case kEndValid:
@@ -93,6 +98,10 @@ void ApplyUndoMarker(std::span<const uint8_t> b, uint32_t offset, bool valid) {
             if (check.undoStart == 0 && crossReference) {
                 check.undoStart = offset;
                 CloseInvalidRange(offset + 5);
+            }
+            if (ahead && check.ahead.undoStart == 0) {
+                check.ahead.undoStart = offset;
+                CloseInvalidRangeAhead(check, offset + 5);
             }
             break;
         default: break;

@@ -156,7 +156,10 @@ void HandlePrefixIds(std::span<const uint8_t> fn, uint32_t n, ListTarget* sink,
             VariableFunctionName(VarFunctionKey(GetU8(fn, 0), GetU8(fn, 1)), sink, offset,
                                  singleDescription, groupMask, classMask);
         }
-        if (counting) c.profile->refCounter->CountUse(id, c.sink.invalidTextMarker != 0);
+        if (counting) {
+            c.profile->refCounter->CountUse(id, c.sink.invalidTextMarker != 0);
+            if (c.check.ahead.on) BookAhead(c.check, id, offset);
+        }
     }
 }
 
@@ -204,6 +207,8 @@ int DescribeVariableFunction(std::span<const uint8_t> item, ListTarget* sink,
     const uint8_t sub = GetU8(item, 1);
     const uint32_t size = GetU16(item, 2);
     const auto fn = item.first(std::min<size_t>(size, item.size()));
+    // The booking walk numbers every function it describes.
+    if (c.check.ahead.on && !sink && !singleDescription && c.sink.stopValue == 0) ++c.check.ahead.functions;
 
     if (singleDescription && mode != kModeHex)
         PrintLine(sink, FormatLine(SharedText(Msg::VariableCode), group, sub).View());
@@ -304,7 +309,13 @@ int QuietVariableFunction(std::span<const uint8_t> fn, uint32_t offset) {
         return 1;
     }
     const bool hidden = c.sink.invalidTextMarker != 0;
-    for (uint32_t i = 0; i < n; ++i) counter.CountUse(uint32_t{b[6 + 2 * i]} + (uint32_t{b[7 + 2 * i]} << 8), hidden);
+    const bool ahead = c.check.ahead.on;
+    if (ahead) ++c.check.ahead.functions;
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t id = uint32_t{b[6 + 2 * i]} + (uint32_t{b[7 + 2 * i]} << 8);
+        counter.CountUse(id, hidden);
+        if (ahead) BookAhead(c.check, id, offset);
+    }
     return 1;
 }
 

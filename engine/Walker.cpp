@@ -408,6 +408,8 @@ Walk::Step Walk::CutOff(uint32_t offset) {
 
 // A search still finds its text in the last run of the data.
 Walk::Step Walk::EndOfWalk() {
+    // What the check's counting walk booked ahead holds only for a body read whole.
+    if (quiet_ && (remaining_ == 0 || uint64_t{base_} + fill_ >= fileLength_)) Ctx().check.ahead.walkedToEnd = true;
     const int32_t r = FlushTextRun(0);
     if (!stretch_.valid) CloseCorruptRange(stretch_, 0, 0, stretch_.start, base_ + fill_);
     return End(rq_.searchText ? r : 0);

@@ -241,6 +241,11 @@ TEST(CheckCancel, ACancelledCheckGivesNoVerdictAndItsCountsAreNotUsed) {
             EXPECT_NE(l, "No Corruption Found");
             EXPECT_NE(l, "Document CORRUPT");
         }
+        // Cancelled before its cross reference, a check keeps no table.
+        if (std::string(c.pass) != "cross reference") {
+            EXPECT_TRUE(s.refs.empty());
+            EXPECT_TRUE(s.ranges.empty());
+        }
         EXPECT_EQ(QWFixPacketCounts(&ctx.list), 0);
         ASSERT_EQ(ctx.messages.boxes.size(), 1u);
         EXPECT_EQ(ctx.messages.boxes[0].text, "PktInfo not initialized");
@@ -337,6 +342,91 @@ TEST(CheckCrossReference, EveryCountedUseIsBookedOnce) {
         EXPECT_TRUE(ctx.messages.boxes.empty());  // no "did not match" box
         ExpectBookingMatchesCounts();
     }
+}
+
+// A sound document with every kind of booking: child lists, a text block's
+// ids, body functions over several windows (group 0xD0's too), uses inside
+// undo areas, valid-text markers in and out of them, a min-flag packet, and
+// a body that ends inside an undo area. `exemptWrong` gives the 0x53 packet
+// a wrong stored count, which is no finding: the verdict stays the same.
+DocBuilder EveryBooking(bool exemptWrong) {
+    DocBuilder b;
+    std::vector<uint16_t> ids;
+    for (int i = 0; i < 12; ++i) {
+        Packet p;
+        p.type = static_cast<uint8_t>(0x20 + i % 4);
+        ids.push_back(b.Add(p));
+    }
+    Packet style;
+    style.type = 0x30;
+    style.children = {ids[0], 0, ids[1]};
+    ids.push_back(b.Add(style));
+    Packet box;
+    box.type = 0x0C;
+    Body block;
+    block.Text("boxed").Var(Func(0xD4, 0x09, {ids[2], ids[12]})).Code(0x0A).Var(Func(0xD4, 0x09, {ids[3]}));
+    box.blocks = {block, Body().Text("plain")};
+    ids.push_back(b.Add(box));
+    Packet settings;
+    settings.type = 0x02;
+    settings.flags = 0x08;
+    settings.useCount = 1;
+    b.Add(settings);
+    Packet exempt;
+    exempt.type = 0x53;
+    const uint16_t exemptId = b.Add(exempt);
+    VarFunc table = Func(0xD0, 0x03, {ids[4]});
+    table.dataArea = std::vector<uint8_t>{0x02, 0x00, 0x00, 0x00};
+    for (uint32_t n = 0; b.body.Bytes().size() < 200000; ++n) {
+        b.body.Text("Words of a page").Code(0x80).Text("more").Var(Func(0xD4, 0x1A, {ids[n % 12], 0}));
+        b.body.Fixed({0xF2, 0x01, 0xF2}).Text("bold").Fixed({0xF3, 0x01, 0xF3}).Code(0xCC);
+        if (n % 5 == 0) b.body.UndoStart().Text("gone").Var(Func(0xD4, 0x06, {ids[(n + 3) % 14]})).UndoEnd();
+        if (n % 7 == 0) b.body.Raw({0xF1, 0x02, 0x01, 0x00, 0xF1}).Text("valid").Raw({0xF1, 0x03, 0x01, 0x00, 0xF1});
+        if (n % 11 == 0) b.body.Var(table);
+        if (n % 13 == 0) b.body.Var(Func(0xDD, 0x00, {exemptId, ids[13]}));
+    }
+    b.body.UndoStart().Raw({0xF1, 0x02, 0x01, 0x00, 0xF1}).Text("left open").Var(Func(0xD4, 0x06, {ids[5]}));
+    if (exemptWrong) {
+        const std::vector<uint8_t> bytes = b.Build();
+        const size_t entry = 16 + size_t{exemptId} * 14;
+        b.At(exemptId).useCount = static_cast<uint16_t>((bytes[entry + 2] | bytes[entry + 3] << 8) + 1);
+    }
+    return b;
+}
+
+// The bookings a sound document's counting walk makes ahead are those the
+// cross reference's own walk of the body makes: the same lines, tables,
+// counts, totals, numbering, undo state and dialog steps. The exempt
+// packet's wrong count leaves the table to the walk.
+TEST(CheckCrossReference, BookingsMadeAheadAreTheBookingWalksOwn) {
+    struct Run {
+        Snapshot snapshot;
+        std::vector<int> positions;
+        int32_t usageNumber = 0;
+        uint32_t undoStart = 0, undoBytes = 0;
+    };
+    auto run = [](bool exemptWrong) {
+        ScopedContext ctx;
+        Doc doc(EveryBooking(exemptWrong));
+        Run r;
+        r.snapshot = Check(doc, ctx);
+        r.positions = ctx.progress.positions;
+        r.usageNumber = Ctx().check.usageNumber;
+        r.undoStart = Ctx().check.undoStart;
+        r.undoBytes = Ctx().check.totals.undoBytes;
+        ExpectBookingMatchesCounts();
+        return r;
+    };
+    const Run ahead = run(false), walked = run(true);
+    EXPECT_EQ(ahead.snapshot.lines, std::vector<std::string>{"No Corruption Found"});
+    EXPECT_EQ(ahead.snapshot, walked.snapshot);
+    EXPECT_EQ(ahead.positions, walked.positions);
+    EXPECT_EQ(ahead.usageNumber, walked.usageNumber);
+    EXPECT_GT(walked.usageNumber, 0);
+    EXPECT_EQ(ahead.undoStart, walked.undoStart);
+    EXPECT_NE(walked.undoStart, 0u);  // the body ends inside an undo area
+    EXPECT_EQ(ahead.undoBytes, walked.undoBytes);
+    EXPECT_GT(walked.snapshot.ranges.size(), 30u);
 }
 
 TEST(CheckCrossReference, TheTableIsBuiltWhenNoProgressDialogCanBeShown) {
