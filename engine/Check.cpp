@@ -5,6 +5,7 @@
 #include "engine/Check.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -526,7 +527,7 @@ void StartBookingAhead(CheckState& st, ListTarget* report) {
     EngineContext& c = Ctx();
     if (!report || st.otherFindings != 0 || c.profile->refCounter != &SalvinoReferenceCounter()) return;
     const auto& packets = c.doc.packets;
-    std::vector<uint32_t> next(packets.size(), 0), end(packets.size(), 0);
+    std::vector<uint32_t> first(packets.size(), 0), next(packets.size(), 0), end(packets.size(), 0);
     uint64_t running = 0;
     for (size_t id = 1; id < packets.size(); ++id) {
         const PacketEntry& p = packets[id];
@@ -537,6 +538,7 @@ void StartBookingAhead(CheckState& st, ListTarget* report) {
         const uint32_t total = e.UseCount() - min + e.HiddenCount();
         const uint32_t fromPackets = uint32_t{p.countedUses} + p.countedHidden;
         if (total > 0xFFFF || fromPackets > total) return;
+        first[id] = static_cast<uint32_t>(running);
         next[id] = static_cast<uint32_t>(running) + fromPackets;
         end[id] = static_cast<uint32_t>(running + total);
         running += total;
@@ -553,6 +555,8 @@ void StartBookingAhead(CheckState& st, ListTarget* report) {
         st.refs.shrink_to_fit();
         return;
     }
+    a.first = std::move(first);
+    a.start = next;
     a.next = std::move(next);
     a.end = std::move(end);
     a.on = true;
@@ -570,13 +574,30 @@ void DropBookingAhead(CheckState& st) {
 }
 
 // Whether the bookings made ahead are the cross reference's own: the body was
-// read whole and found sound, and every packet's uses filled its slots.
+// read whole and found sound, and no packet had more uses than its slots.
 bool BookedAhead(const CheckState& st) {
     const BookingAhead& a = st.ahead;
-    if (a.next.empty() || a.overflow || !a.walkedToEnd || st.otherFindings != 0) return false;
-    for (size_t id = 1; id < a.next.size(); ++id)
-        if (a.next[id] != a.end[id]) return false;
-    return true;
+    return !a.next.empty() && !a.overflow && a.walkedToEnd && st.otherFindings == 0;
+}
+
+// The body's bookings made ahead, moved from the slots the stored counts gave
+// to those the counted uses give (AssignSlots), each packet's after the room
+// of its own uses. A packet's uses fit its stored counts, so every packet's
+// slots lie at or below where they were laid out: moved from the first packet
+// on, no bookings are overwritten before they have moved. The table then ends
+// at `total`.
+void MoveBookedAhead(CheckState& st, uint64_t total) {
+    const BookingAhead& a = st.ahead;
+    const auto& packets = Ctx().doc.packets;
+    PacketRef* refs = st.refs.data();
+    for (size_t id = 1; id < a.next.size(); ++id) {
+        const uint32_t n = a.next[id] - a.start[id];
+        if (n == 0) continue;
+        const uint32_t from = a.start[id];
+        const uint32_t to = static_cast<uint32_t>(packets[id].firstRefSlot) + (a.start[id] - a.first[id]);
+        if (to != from) std::memmove(refs + to, refs + from, size_t{n} * sizeof(PacketRef));
+    }
+    st.refs.resize(static_cast<size_t>(total));
 }
 
 CrossRef CrossReference(DocFile* f, uint64_t total, uint64_t ranges, const CancelWatch& watch) {
@@ -584,13 +605,23 @@ CrossRef CrossReference(DocFile* f, uint64_t total, uint64_t ranges, const Cance
     CheckState& st = c.check;
     CProgressDialog dialog(kCaptionCrossReference);
     CProgressDialog* shown = dialog.Create() ? &dialog : nullptr;
-    const bool ahead = BookedAhead(st) && total == st.refs.size();
+    const bool ahead = BookedAhead(st) && total <= st.refs.size();
     if (ahead) {
+        MoveBookedAhead(st, total);
         // The table stands; the dialog is set as its allocation sets it.
         if (shown) {
             shown->SetRange(0, static_cast<int>(std::min<uint64_t>(total, INT32_MAX)));
             shown->SetStep(1);
         }
+    } else if (total > 0 && total <= st.refs.capacity() && st.refs.capacity() / 2 <= total) {
+        // The table laid out ahead holds this one: cleared, its memory serves.
+        st.ranges.clear();
+        if (shown) {
+            shown->SetRange(0, static_cast<int>(std::min<uint64_t>(total, INT32_MAX)));
+            shown->SetStep(1);
+        }
+        st.refs.assign(static_cast<size_t>(total), PacketRef{});
+        ReserveRanges(st, ranges);
     } else {
         st.ranges.clear();
         if (total > 0x7FFFFFFF || !AllocateReferenceTable(static_cast<uint32_t>(total), shown)) {

@@ -91,15 +91,20 @@ struct CheckTotals {
 };
 
 // The cross reference's bookings of the body, made while the counting walk
-// goes through it, in the slots the stored counts give. When the counts prove
-// true and the walk found no damage, they are the bookings the cross
-// reference's own walk would make, and the body is walked once.
+// goes through it, in the slots the stored counts give. When the walk found
+// no damage and no packet had more uses than its stored counts say, they are
+// the bookings the cross reference's own walk would make, moved to the slots
+// the counted uses give, and the body is walked once.
 struct BookingAhead {
     bool on = false;           // while the counting walk goes on
     bool overflow = false;     // a packet had more uses than its stored counts say
     bool walkedToEnd = false;  // the counting walk read the body to its end
-    std::vector<uint32_t> next;  // per packet: the slot of its next use in the body
-    std::vector<uint32_t> end;   // per packet: one past its last slot
+    // Per packet: its first slot, the slot of its first and of its next use
+    // in the body (the packets' own uses come first), one past its last slot.
+    std::vector<uint32_t> first;
+    std::vector<uint32_t> start;
+    std::vector<uint32_t> next;
+    std::vector<uint32_t> end;
     uint32_t bookings = 0;       // the body's references
     uint32_t functions = 0;      // the functions the booking walk numbers
     // The booking walk's undo area and what its ranges add to the undo bytes.
@@ -157,7 +162,9 @@ inline void BookAhead(CheckState& st, uint32_t referenced, uint32_t offset) {
     if (referenced == 0 || referenced >= a.next.size()) return;
     uint32_t& slot = a.next[referenced];
     if (slot >= a.end[referenced]) {
+        // The counts are not true: nothing more is booked ahead.
         a.overflow = true;
+        a.on = false;
         return;
     }
     st.refs[slot++] = PacketRef{kRefBody, 0xFF, static_cast<uint16_t>(referenced), 0xFFFF, offset};

@@ -344,12 +344,12 @@ TEST(CheckCrossReference, EveryCountedUseIsBookedOnce) {
     }
 }
 
-// A sound document with every kind of booking: child lists, a text block's
-// ids, body functions over several windows (group 0xD0's too), uses inside
-// undo areas, valid-text markers in and out of them, a min-flag packet, and
-// a body that ends inside an undo area. `exemptWrong` gives the 0x53 packet
-// a wrong stored count, which is no finding: the verdict stays the same.
-DocBuilder EveryBooking(bool exemptWrong) {
+// A document with every kind of booking: child lists, a text block's ids,
+// body functions over several windows (group 0xD0's too), uses inside undo
+// areas, valid-text markers in and out of them, a min-flag packet, and a body
+// that ends inside an undo area. `wrong` is added to one font's stored use
+// count (a finding), `exemptWrong` to the 0x53 packet's, which is no finding.
+DocBuilder EveryBooking(int wrong, int exemptWrong) {
     DocBuilder b;
     std::vector<uint16_t> ids;
     for (int i = 0; i < 12; ++i) {
@@ -386,18 +386,21 @@ DocBuilder EveryBooking(bool exemptWrong) {
         if (n % 13 == 0) b.body.Var(Func(0xDD, 0x00, {exemptId, ids[13]}));
     }
     b.body.UndoStart().Raw({0xF1, 0x02, 0x01, 0x00, 0xF1}).Text("left open").Var(Func(0xD4, 0x06, {ids[5]}));
-    if (exemptWrong) {
-        const std::vector<uint8_t> bytes = b.Build();
-        const size_t entry = 16 + size_t{exemptId} * 14;
-        b.At(exemptId).useCount = static_cast<uint16_t>((bytes[entry + 2] | bytes[entry + 3] << 8) + 1);
-    }
+    const std::vector<uint8_t> bytes = b.Build();
+    auto add = [&](uint16_t id, int delta) {
+        const size_t entry = 16 + size_t{id} * 14;
+        b.At(id).useCount = static_cast<uint16_t>((bytes[entry + 2] | bytes[entry + 3] << 8) + delta);
+    };
+    add(ids[6], wrong);
+    add(exemptId, exemptWrong);
     return b;
 }
 
-// The bookings a sound document's counting walk makes ahead are those the
-// cross reference's own walk of the body makes: the same lines, tables,
-// counts, totals, numbering, undo state and dialog steps. The exempt
-// packet's wrong count leaves the table to the walk.
+// The bookings a counting walk makes ahead are those the cross reference's
+// own walk of the body makes: the same lines, tables, counts, totals,
+// numbering, undo state and dialog steps, whether the stored counts are true
+// or too high (the bookings then move). An exempt packet counted too low
+// leaves the table to the walk, with nothing else changed.
 TEST(CheckCrossReference, BookingsMadeAheadAreTheBookingWalksOwn) {
     struct Run {
         Snapshot snapshot;
@@ -405,9 +408,9 @@ TEST(CheckCrossReference, BookingsMadeAheadAreTheBookingWalksOwn) {
         int32_t usageNumber = 0;
         uint32_t undoStart = 0, undoBytes = 0;
     };
-    auto run = [](bool exemptWrong) {
+    auto run = [](int wrong, int exempt) {
         ScopedContext ctx;
-        Doc doc(EveryBooking(exemptWrong));
+        Doc doc(EveryBooking(wrong, exempt));
         Run r;
         r.snapshot = Check(doc, ctx);
         r.positions = ctx.progress.positions;
@@ -417,16 +420,20 @@ TEST(CheckCrossReference, BookingsMadeAheadAreTheBookingWalksOwn) {
         ExpectBookingMatchesCounts();
         return r;
     };
-    const Run ahead = run(false), walked = run(true);
-    EXPECT_EQ(ahead.snapshot.lines, std::vector<std::string>{"No Corruption Found"});
-    EXPECT_EQ(ahead.snapshot, walked.snapshot);
-    EXPECT_EQ(ahead.positions, walked.positions);
-    EXPECT_EQ(ahead.usageNumber, walked.usageNumber);
-    EXPECT_GT(walked.usageNumber, 0);
-    EXPECT_EQ(ahead.undoStart, walked.undoStart);
-    EXPECT_NE(walked.undoStart, 0u);  // the body ends inside an undo area
-    EXPECT_EQ(ahead.undoBytes, walked.undoBytes);
-    EXPECT_GT(walked.snapshot.ranges.size(), 30u);
+    for (const int wrong : {0, 2}) {
+        SCOPED_TRACE(wrong);
+        const Run ahead = run(wrong, 0), walked = run(wrong, -1);
+        EXPECT_EQ(ahead.snapshot.lines.back(), wrong ? "Document CORRUPT" : "No Corruption Found");
+        EXPECT_EQ(ahead.snapshot.lines.size(), wrong ? 2u : 1u);
+        EXPECT_EQ(ahead.snapshot, walked.snapshot);
+        EXPECT_EQ(ahead.positions, walked.positions);
+        EXPECT_EQ(ahead.usageNumber, walked.usageNumber);
+        EXPECT_GT(walked.usageNumber, 0);
+        EXPECT_EQ(ahead.undoStart, walked.undoStart);
+        EXPECT_NE(walked.undoStart, 0u);  // the body ends inside an undo area
+        EXPECT_EQ(ahead.undoBytes, walked.undoBytes);
+        EXPECT_GT(walked.snapshot.ranges.size(), 30u);
+    }
 }
 
 TEST(CheckCrossReference, TheTableIsBuiltWhenNoProgressDialogCanBeShown) {
