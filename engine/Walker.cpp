@@ -212,6 +212,7 @@ private:
     bool Progress();
     uint32_t QuietRunEnd(uint32_t from, uint32_t stop) const;
     uint32_t QuietItems(uint32_t from, uint32_t stop);
+    uint32_t DamagedRunEnd(uint32_t from, uint32_t stop) const;
 
     // The caller's: a copy would read back in wide loads what the caller
     // has just stored field by field, once per single description.
@@ -718,6 +719,26 @@ uint32_t Walk::QuietItems(uint32_t from, uint32_t stop) {
     }
 }
 
+// The end of the bytes a damaged stretch steps over, from `from` on, at
+// most `stop`: those below 0xD0, 0x00 not among them where it is listed.
+uint32_t Walk::DamagedRunEnd(uint32_t from, uint32_t stop) const {
+    if (!nullLines_) return QuietRunEnd(from, stop);
+    const uint8_t* w = window_;
+    uint32_t p = from;
+#if defined(__SSE2__)
+    const __m128i one = _mm_set1_epi8(1);
+    const __m128i span = _mm_set1_epi8(static_cast<char>(0xCE));
+    for (; p + 16 <= stop; p += 16) {
+        // b - 1, wrapping, is at most 0xCE exactly for 0x01-0xCF.
+        const __m128i d = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w + p)), one);
+        const int inside = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, span), d));
+        if (inside != 0xFFFF) return p + static_cast<uint32_t>(std::countr_zero(static_cast<unsigned>(~inside)));
+    }
+#endif
+    while (p < stop && w[p] != 0x00 && w[p] < 0xD0) ++p;
+    return p;
+}
+
 // True when Cancel was pressed.
 bool Walk::Progress() {
     if (!progress_) return false;
@@ -841,14 +862,19 @@ int32_t Walk::Run() {
         }
         // A single-byte code's line for no sink would end an undo area's
         // marking or drop a pending line offset: those bytes go the long way.
-        if (quiet_ && sinkState_->invalidTextMarker != -1 && sinkState_->nextLineOffset == kNoFileOffset) {
+        // Inside a damaged stretch the bytes below 0xD0 only move the walk
+        // on (a listed 0x00 aside; the scramble still takes the text).
+        const bool quiet =
+            quiet_ && sinkState_->invalidTextMarker != -1 && sinkState_->nextLineOffset == kNoFileOffset;
+        if (quiet || (!stretch_.valid && !rq_.scramble && !single_)) {
             uint32_t stop = fill_;
             // Stop where the progress would step, as a byte-wise walk does.
             if (progress_) {
                 const uint64_t due = uint64_t{mark_} + step_ + 1;
                 if (due > base_ && due - base_ < stop) stop = static_cast<uint32_t>(due - base_);
             }
-            const uint32_t end = stop > pos_ ? QuietItems(pos_, stop) : pos_;
+            uint32_t end = pos_;
+            if (stop > pos_) end = quiet ? QuietItems(pos_, stop) : DamagedRunEnd(pos_, stop);
             if (end != pos_) {
                 pos_ = end;
                 continue;
