@@ -19,8 +19,9 @@ namespace engine {
 uint32_t FixedFunctionLength(uint8_t code);
 
 const char* SingleByteCodeName(uint8_t code);
-// "Ignore " (bit 0x80) followed by the name of the low 6 bits.
-std::string AttributeName(uint8_t attribute);
+// "Ignore " (bit 0x80) followed by the name of the low 6 bits; kept until
+// the context or its profile changes.
+const std::string& AttributeName(uint8_t attribute);
 
 // Key lists of the spell-check marker (0xFD).
 const NameTable& CheckTypeKeys();

@@ -61,16 +61,12 @@ const char* ParseConversion(const char* p, Conversion& s) {
     }
 }
 
-bool Supported(const char* fmt) {
-    for (const char* p = fmt; *p;) {
-        if (*p++ != '%') continue;
-        Conversion s;
-        p = ParseConversion(p, s);
-        if (!p || (s.conv == '%' && p[-2] != '%')) return false;
-        // Wide characters and strings, and zeros before text, as vsnprintf has them.
-        if ((s.conv == 'c' || s.conv == 's') && (s.length != 0 || s.zero)) return false;
-    }
-    return true;
+// Whether the conversion ParseConversion read, ending before `end`, is
+// written here exactly as vsnprintf writes it.
+bool Supported(const char* end, const Conversion& s) {
+    if (!end || (s.conv == '%' && end[-2] != '%')) return false;
+    // Wide characters and strings, and zeros before text, as vsnprintf has them.
+    return !((s.conv == 'c' || s.conv == 's') && (s.length != 0 || s.zero));
 }
 
 // What is being written: on the stack up to a line's usual length.
@@ -385,7 +381,6 @@ void WritePlanned(LineText& out, const char* text, const FormatPlan& plan, const
 // The forms of the report lines are written here directly: the describers
 // write millions of lines, and vsnprintf was most of their cost.
 std::string FormatV(const char* fmt, va_list ap) {
-    if (!Supported(fmt)) return Fallback(fmt, ap);
     va_list args;
     va_copy(args, ap);
     Out out;
@@ -399,6 +394,12 @@ std::string FormatV(const char* fmt, va_list ap) {
         }
         Conversion s;
         p = ParseConversion(p + 1, s);
+        // One pass: a form written otherwise than here sends the whole line,
+        // from its first argument, to vsnprintf.
+        if (!Supported(p, s)) {
+            va_end(args);
+            return Fallback(fmt, ap);
+        }
         switch (s.conv) {
             case '%': out.Append('%'); break;
             case 'c': {
