@@ -3,7 +3,8 @@
 // first screen drawn, time to the full listing, the longest stall of the
 // event loop while it fills, a scroll to the last row, the peak resident
 // memory of the run (document generation excluded) and what the list holds.
-// Sizes in MB as arguments (default 4 16 64).
+// Sizes in MB as arguments (default 4 16 64), and kinds (sparse, dense,
+// text; default all three).
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -96,12 +97,20 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
     std::vector<size_t> sizes;
-    for (int i = 1; i < argc; ++i) sizes.push_back(std::strtoul(argv[i], nullptr, 10));
+    std::vector<Kind> kinds;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "sparse") kinds.push_back(Kind::Sparse);
+        else if (arg == "dense") kinds.push_back(Kind::Dense);
+        else if (arg == "text") kinds.push_back(Kind::Text);
+        else sizes.push_back(std::strtoul(argv[i], nullptr, 10));
+    }
+    if (kinds.empty()) kinds = {Kind::Sparse, Kind::Dense, Kind::Text};
     if (sizes.empty()) sizes = {4, 16, 64};
 
     std::printf("%-7s %6s %12s %10s %10s %10s %10s %10s %10s\n", "kind", "MB", "lines", "first(ms)", "full(ms)",
                 "stall(ms)", "scroll(ms)", "peak(MB)", "list(MB)");
-    for (const Kind kind : {Kind::Sparse, Kind::Dense, Kind::Text}) {
+    for (const Kind kind : kinds) {
         const char* name = kind == Kind::Sparse ? "sparse" : kind == Kind::Dense ? "dense" : "text";
         for (size_t mb : sizes) {
             const std::string path =
