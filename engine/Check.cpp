@@ -577,7 +577,8 @@ void DropBookingAhead(CheckState& st) {
 // read whole and found sound, and no packet had more uses than its slots.
 bool BookedAhead(const CheckState& st) {
     const BookingAhead& a = st.ahead;
-    return !a.next.empty() && !a.overflow && a.walkedToEnd && st.otherFindings == 0;
+    return !a.next.empty() && a.next.size() == Ctx().doc.packets.size() && !a.overflow && a.walkedToEnd &&
+           st.otherFindings == 0;
 }
 
 // The body's bookings made ahead, moved from the slots the stored counts gave
@@ -625,6 +626,7 @@ CrossRef CrossReference(DocFile* f, uint64_t total, uint64_t ranges, const Cance
     } else {
         st.ranges.clear();
         if (total > 0x7FFFFFFF || !AllocateReferenceTable(static_cast<uint32_t>(total), shown)) {
+            st.ahead = BookingAhead{};
             Box(Problem::NoMemory, "Error");
             return CrossRef::NoMemory;
         }
