@@ -1,9 +1,9 @@
-// bench_check: opens and checks generated documents of two kinds at 16, 64
+// bench_check: opens and checks generated documents of three kinds at 16, 64
 // and 256 MB, each in a child process so that its peak memory is its own,
 // and times `cat FILE > /dev/null` beside it in the same run: the best of
 // five of each (wall seconds; "cpu s" is the child's user + system time).
 //
-// Both kinds have 3000 packets: 1000 fonts, 1000 styles with child lists
+// Plain and dense have 3000 packets: 1000 fonts, 1000 styles with child lists
 // naming fonts, 1000 boxes with two text blocks (a function with a prefix id
 // in each, damage in every 250th). Their bodies differ:
 // - plain: a 64-character sentence (words between 0x20 codes), a code and an
@@ -16,9 +16,12 @@
 //   every 8th round, a broken function every 65536th round. That is one
 //   booked reference about every 82 bytes and one undo area about every 595:
 //   64 MB hold about 113,000 undo areas and 822,000 booked references.
+// - text: a sound document heavy in text, as a letter or a report is
+//   (bench/TextDocument.h gives its mix). 64 MB hold about 810,000 booked
+//   references and 106,000 ranges.
 //
-//   bench_check                        both kinds, three sizes, in a scratch folder
-//   bench_check make FILE MB [dense]   writes one document (plain unless dense)
+//   bench_check                        the three kinds, three sizes, in a scratch folder
+//   bench_check make FILE MB [KIND]    writes one document (KIND plain, dense or text; plain when left out)
 //   bench_check check FILE             opens and checks it, prints seconds and lines
 
 #include <fcntl.h>
@@ -27,17 +30,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/Check.h"
 #include "engine/DocFile.h"
 #include "engine/Document.h"
 #include "engine/EngineContext.h"
 #include "tests/support/CompoundBuilder.h"
+#include "bench/TextDocument.h"
 #include "tests/support/DocBuilder.h"
 
 namespace {
@@ -66,10 +73,24 @@ public:
     std::string last;
 };
 
-enum class Kind { Plain, Dense };
+enum class Kind { Plain, Dense, Text };
+
+const char* KindName(Kind kind) {
+    switch (kind) {
+        case Kind::Dense: return "dense";
+        case Kind::Text: return "text";
+        case Kind::Plain: break;
+    }
+    return "plain";
+}
 
 bool Make(const std::string& path, size_t megabytes, Kind kind) {
     DocBuilder b;
+    const size_t target = megabytes << 20;
+    if (kind == Kind::Text) {
+        bench::MakeTextDocument(b, target);
+        return b.WriteFile(path);
+    }
     for (int i = 0; i < kFonts; ++i) {
         Packet p;
         p.type = 0x20;
@@ -91,7 +112,6 @@ bool Make(const std::string& path, size_t megabytes, Kind kind) {
         p.blocks = {block, Body().Text("second block")};
         b.Add(p);
     }
-    const size_t target = megabytes << 20;
     static const char kLine[] = "The quick brown fox jumps over the lazy dog and keeps on running";
     VarFunc broken = Func(0xD3, 0x01, {}, {0x10, 0x00});
     broken.trailerSize = 0x0999;
@@ -213,24 +233,30 @@ double CatSeconds(const std::string& path) {
 
 int main(int argc, char** argv) {
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "make") == 0) {
-        const bool dense = argc == 5 && std::strcmp(argv[4], "dense") == 0;
-        if (argc == 5 && !dense) {
-            std::fprintf(stderr, "bench_check: unknown kind %s\n", argv[4]);
-            return 2;
+        Kind kind = Kind::Plain;
+        if (argc == 5) {
+            if (std::strcmp(argv[4], "dense") == 0) {
+                kind = Kind::Dense;
+            } else if (std::strcmp(argv[4], "text") == 0) {
+                kind = Kind::Text;
+            } else if (std::strcmp(argv[4], "plain") != 0) {
+                std::fprintf(stderr, "bench_check: unknown kind %s\n", argv[4]);
+                return 2;
+            }
         }
-        return Make(argv[2], static_cast<size_t>(std::atoi(argv[3])), dense ? Kind::Dense : Kind::Plain) ? 0 : 1;
+        return Make(argv[2], static_cast<size_t>(std::atoi(argv[3])), kind) ? 0 : 1;
     }
     if (argc == 3 && std::strcmp(argv[1], "check") == 0) return Check(argv[2]);
     if (argc != 1) {
-        std::fprintf(stderr, "usage: bench_check [make FILE MB [dense] | check FILE]\n");
+        std::fprintf(stderr, "usage: bench_check [make FILE MB [plain|dense|text] | check FILE]\n");
         return 2;
     }
     testsupport::ScopedTempDir dir;
     std::printf("%-5s %4s %10s %8s %6s %7s %9s %8s %8s %7s %6s  %s\n", "kind", "MB", "bytes", "seconds",
                 "cpu s", "MB/s", "peak KB", "over KB", "cat s", "cat/s", "lines", "verdict");
     int failed = 0;
-    for (const Kind kind : {Kind::Plain, Kind::Dense}) {
-        const char* name = kind == Kind::Dense ? "dense" : "plain";
+    for (const Kind kind : {Kind::Plain, Kind::Dense, Kind::Text}) {
+        const char* name = KindName(kind);
         for (size_t mb : {16u, 64u, 256u}) {
             const std::string path = dir.File(std::string("bench-") + name + "-" + std::to_string(mb) + ".qwd");
             if (!Make(path, mb, kind)) {

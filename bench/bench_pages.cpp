@@ -1,9 +1,10 @@
 // bench_pages: the Codes page over generated documents, sparse and dense in
-// codes, at three sizes, offscreen: time from activating the page to its
+// codes and heavy in text (bench/TextDocument.h), at three sizes, offscreen: time from activating the page to its
 // first screen drawn, time to the full listing, the longest stall of the
 // event loop while it fills, a scroll to the last row, the peak resident
 // memory of the run (document generation excluded) and what the list holds.
-// Sizes in MB as arguments (default 4 16 64).
+// Sizes in MB as arguments (default 4 16 64), and kinds (sparse, dense,
+// text; default all three).
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <string>
 #include <sys/resource.h>
 
+#include "bench/TextDocument.h"
 #include "engine/EngineContext.h"
 #include "sheet/CodesPage.h"
 #include "sheet/Hosts.h"
@@ -64,10 +66,17 @@ double LoadAverage() {
     return l;
 }
 
+enum class Kind { Sparse, Dense, Text };
+
 // Dense: a code every eight bytes (about 17 million lines in 64 MB); sparse:
 // long text runs between them.
-bool Generate(const std::string& path, size_t bytes, bool dense) {
+bool Generate(const std::string& path, size_t bytes, Kind kind) {
     testsupport::DocBuilder b;
+    if (kind == Kind::Text) {
+        bench::MakeTextDocument(b, bytes);
+        return b.WriteFile(path);
+    }
+    const bool dense = kind == Kind::Dense;
     testsupport::Packet font;
     font.type = 0x20;
     font.payload = {'A', 'r', 'i', 'a', 'l'};
@@ -88,16 +97,25 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
     std::vector<size_t> sizes;
-    for (int i = 1; i < argc; ++i) sizes.push_back(std::strtoul(argv[i], nullptr, 10));
+    std::vector<Kind> kinds;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "sparse") kinds.push_back(Kind::Sparse);
+        else if (arg == "dense") kinds.push_back(Kind::Dense);
+        else if (arg == "text") kinds.push_back(Kind::Text);
+        else sizes.push_back(std::strtoul(argv[i], nullptr, 10));
+    }
+    if (kinds.empty()) kinds = {Kind::Sparse, Kind::Dense, Kind::Text};
     if (sizes.empty()) sizes = {4, 16, 64};
 
     std::printf("%-7s %6s %12s %10s %10s %10s %10s %10s %10s\n", "kind", "MB", "lines", "first(ms)", "full(ms)",
                 "stall(ms)", "scroll(ms)", "peak(MB)", "list(MB)");
-    for (bool dense : {false, true}) {
+    for (const Kind kind : kinds) {
+        const char* name = kind == Kind::Sparse ? "sparse" : kind == Kind::Dense ? "dense" : "text";
         for (size_t mb : sizes) {
             const std::string path =
-                dir.filePath(QStringLiteral("doc-%1-%2.qwd").arg(dense).arg(mb)).toStdString();
-            if (!Generate(path, mb << 20, dense)) return 1;
+                dir.filePath(QStringLiteral("doc-%1-%2.qwd").arg(static_cast<int>(kind)).arg(mb)).toStdString();
+            if (!Generate(path, mb << 20, kind)) return 1;
             engine::ResetContext();
             auto window = std::make_unique<inspector::SheetWindow>(inspector::SalvinoSheetProfile());
             inspector::InstalledQtHosts hosts(window.get(), "Salvino");
@@ -136,7 +154,7 @@ int main(int argc, char** argv) {
             codes->codeList->scrollToBottom();
             codes->codeList->viewport()->repaint();
             const double scroll = Ms(scrollStart);
-            std::printf("%-7s %6zu %12zu %10.1f %10.1f %10.1f %10.1f %10ld %10.1f\n", dense ? "dense" : "sparse", mb,
+            std::printf("%-7s %6zu %12zu %10.1f %10.1f %10.1f %10.1f %10ld %10.1f\n", name, mb,
                         codes->codes.Held(), first, full, stall, scroll, PeakMb(),
                         static_cast<double>(codes->codes.HeldBytes()) / (1 << 20));
             std::fflush(stdout);

@@ -5,6 +5,7 @@
 #include "engine/Check.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -416,6 +417,7 @@ void ClearForCheck(CheckState& st) {
     st.progress = nullptr;
     st.progressPending = 0;
     st.progressBatch = 1;
+    st.ahead = BookingAhead{};
 }
 
 CodeWalkRequest BodyWalk(DocFile* f, int caption) {
@@ -515,18 +517,124 @@ void ReserveRanges(CheckState& st, uint64_t count) {
     }
 }
 
+// Before the counting walk of the body, when the packets held no damage:
+// the reference table laid out by the stored counts, for the walk to book
+// the body's references ahead. A table larger than the file could fill, or
+// a packet's counts no walk can match, are not laid out.
+void StartBookingAhead(CheckState& st, ListTarget* report) {
+    BookingAhead& a = st.ahead;
+    a = BookingAhead{};
+    EngineContext& c = Ctx();
+    if (!report || st.otherFindings != 0 || c.profile->refCounter != &SalvinoReferenceCounter()) return;
+    const auto& packets = c.doc.packets;
+    std::vector<uint32_t> first(packets.size(), 0), next(packets.size(), 0), end(packets.size(), 0);
+    uint64_t running = 0;
+    for (size_t id = 1; id < packets.size(); ++id) {
+        const PacketEntry& p = packets[id];
+        const IndexEntry& e = p.entry;
+        const uint32_t min = (e.Flags() & kFlagMinOneUse) ? 1 : 0;
+        if (e.UseCount() < min) return;
+        // More than a booked count holds, or fewer than the packets already gave.
+        const uint32_t total = e.UseCount() - min + e.HiddenCount();
+        const uint32_t fromPackets = uint32_t{p.countedUses} + p.countedHidden;
+        if (total > 0xFFFF || fromPackets > total) return;
+        first[id] = static_cast<uint32_t>(running);
+        next[id] = static_cast<uint32_t>(running) + fromPackets;
+        end[id] = static_cast<uint32_t>(running + total);
+        running += total;
+    }
+    if (running == 0 || running * sizeof(PacketRef) > c.doc.dataLength) return;
+    try {
+        st.refs.clear();
+        st.refs.shrink_to_fit();
+        st.refs.resize(static_cast<size_t>(running));
+        // Room for an undo area per 512 bytes of body: more than a document has.
+        st.ranges.reserve(c.doc.dataLength / 512);
+    } catch (const std::exception&) {
+        st.refs.clear();
+        st.refs.shrink_to_fit();
+        return;
+    }
+    a.first = std::move(first);
+    a.start = next;
+    a.next = std::move(next);
+    a.end = std::move(end);
+    a.on = true;
+}
+
+// A check that ends before its cross reference keeps no table.
+void DropBookingAhead(CheckState& st) {
+    if (!st.ahead.next.empty()) {
+        st.refs.clear();
+        st.refs.shrink_to_fit();
+        st.ranges.clear();
+        st.ranges.shrink_to_fit();
+    }
+    st.ahead = BookingAhead{};
+}
+
+// Whether the bookings made ahead are the cross reference's own: the body was
+// read whole and found sound, and no packet had more uses than its slots.
+bool BookedAhead(const CheckState& st) {
+    const BookingAhead& a = st.ahead;
+    return !a.next.empty() && a.next.size() == Ctx().doc.packets.size() && !a.overflow && a.walkedToEnd &&
+           st.otherFindings == 0;
+}
+
+// The body's bookings made ahead, moved from the slots the stored counts gave
+// to those the counted uses give (AssignSlots), each packet's after the room
+// of its own uses. A packet's uses fit its stored counts, so every packet's
+// slots lie at or below where they were laid out: moved from the first packet
+// on, no bookings are overwritten before they have moved. The table then ends
+// at `total`.
+void MoveBookedAhead(CheckState& st, uint64_t total) {
+    const BookingAhead& a = st.ahead;
+    const auto& packets = Ctx().doc.packets;
+    PacketRef* refs = st.refs.data();
+    for (size_t id = 1; id < a.next.size(); ++id) {
+        const uint32_t n = a.next[id] - a.start[id];
+        if (n == 0) continue;
+        const uint32_t from = a.start[id];
+        const uint32_t to = static_cast<uint32_t>(packets[id].firstRefSlot) + (a.start[id] - a.first[id]);
+        if (to != from) std::memmove(refs + to, refs + from, size_t{n} * sizeof(PacketRef));
+    }
+    st.refs.resize(static_cast<size_t>(total));
+}
+
 CrossRef CrossReference(DocFile* f, uint64_t total, uint64_t ranges, const CancelWatch& watch) {
     EngineContext& c = Ctx();
+    CheckState& st = c.check;
     CProgressDialog dialog(kCaptionCrossReference);
     CProgressDialog* shown = dialog.Create() ? &dialog : nullptr;
-    if (total > 0x7FFFFFFF || !AllocateReferenceTable(static_cast<uint32_t>(total), shown)) {
-        Box(Problem::NoMemory, "Error");
-        return CrossRef::NoMemory;
+    const bool ahead = BookedAhead(st) && total <= st.refs.size();
+    if (ahead) {
+        MoveBookedAhead(st, total);
+        // The table stands; the dialog is set as its allocation sets it.
+        if (shown) {
+            shown->SetRange(0, static_cast<int>(std::min<uint64_t>(total, INT32_MAX)));
+            shown->SetStep(1);
+        }
+    } else if (total > 0 && total <= st.refs.capacity() && st.refs.capacity() / 2 <= total) {
+        // The table laid out ahead holds this one: cleared, its memory serves.
+        st.ranges.clear();
+        if (shown) {
+            shown->SetRange(0, static_cast<int>(std::min<uint64_t>(total, INT32_MAX)));
+            shown->SetStep(1);
+        }
+        st.refs.assign(static_cast<size_t>(total), PacketRef{});
+        ReserveRanges(st, ranges);
+    } else {
+        st.ranges.clear();
+        if (total > 0x7FFFFFFF || !AllocateReferenceTable(static_cast<uint32_t>(total), shown)) {
+            st.ahead = BookingAhead{};
+            Box(Problem::NoMemory, "Error");
+            return CrossRef::NoMemory;
+        }
+        ReserveRanges(st, ranges);
     }
-    ReserveRanges(c.check, ranges);
-    c.check.progress = shown;
-    c.check.progressPending = 0;
-    c.check.progressBatch = static_cast<uint32_t>(std::max<uint64_t>(1, total / kBookingSteps));
+    st.progress = shown;
+    st.progressPending = 0;
+    st.progressBatch = static_cast<uint32_t>(std::max<uint64_t>(1, total / kBookingSteps));
     SinkSwitches switches = CurrentSwitches();
     switches.stopValue = -1;
     OperationScope booking(Operation::CheckBook, switches);
@@ -537,12 +645,31 @@ CrossRef CrossReference(DocFile* f, uint64_t total, uint64_t ranges, const Cance
         CountPacketRefs(f, id, kNoTarget, RefCountMode::Count);
         canceled = (shown && shown->CheckCancel()) || c.doc.packets.size() != count;
     }
-    if (!canceled) {
+    if (!canceled && ahead) {
+        // What the booking walk of the body would leave: its references in
+        // their slots, its numbering, its undo ranges, its dialog's steps.
+        BookingAhead& a = st.ahead;
+        auto& packets = c.doc.packets;
+        for (size_t id = 1; id < packets.size(); ++id) {
+            PacketEntry& p = packets[id];
+            p.refsBooked = static_cast<uint16_t>(uint32_t{p.countedUses} + p.countedHidden);
+        }
+        st.usageNumber += static_cast<int32_t>(a.functions);
+        st.totals.undoBytes += a.undoBytes;
+        st.undoStart = a.undoStart;
+        if (shown) {
+            for (uint32_t n = 0; n < a.bookings; ++n)
+                if (++st.progressPending >= st.progressBatch) StepBookingProgress();
+        }
+        StepBookingProgress();
+        canceled = (shown && shown->CheckCancel()) || watch.Pressed();
+    } else if (!canceled) {
         WalkCodeStream(BodyWalk(f, 0));
         StepBookingProgress();
         canceled = (shown && shown->CheckCancel()) || watch.Pressed();
     }
-    c.check.progress = nullptr;
+    st.progress = nullptr;
+    st.ahead = BookingAhead{};
     return canceled ? CrossRef::Canceled : CrossRef::Built;
 }
 
@@ -744,8 +871,13 @@ int CheckDocument(DocFile* f, ListTarget* report) {
     if (!PacketPass(f, st)) return Canceled(report);
     SizeLines(report, st);
 
+    StartBookingAhead(st, report);
     WalkCodeStream(BodyWalk(f, kCaptionErrorsPass2));
-    if (watch.Pressed()) return Canceled(report);
+    st.ahead.on = false;
+    if (watch.Pressed()) {
+        DropBookingAhead(st);
+        return Canceled(report);
+    }
 
     const uint64_t total = AssignSlots(st);
     if (!report) return 0;  // no list: counted, nothing booked, no verdict

@@ -76,6 +76,15 @@ void FreeLargeTable(void* block, size_t bytes) {
 #endif
 }
 
+void CloseInvalidRangeAhead(CheckState& st, uint32_t end) {
+    BookingAhead& a = st.ahead;
+    if (a.undoStart != 0 && end > a.undoStart) {
+        a.undoBytes += end - a.undoStart;
+        st.ranges.push_back(InvalidRange{a.undoStart, end, kRangeUndo, 0, 0});
+    }
+    a.undoStart = 0;
+}
+
 void AppendInvalidRange(uint16_t owner, uint16_t block, uint32_t start, uint32_t length) {
     // Grown geometrically: a dense document books hundreds of thousands.
     Ctx().check.ranges.push_back(InvalidRange{start, start + length, owner, block, 0});

@@ -90,6 +90,28 @@ struct CheckTotals {
     uint32_t undoBytes = 0;
 };
 
+// The cross reference's bookings of the body, made while the counting walk
+// goes through it, in the slots the stored counts give. When the walk found
+// no damage and no packet had more uses than its stored counts say, they are
+// the bookings the cross reference's own walk would make, moved to the slots
+// the counted uses give, and the body is walked once.
+struct BookingAhead {
+    bool on = false;           // while the counting walk goes on
+    bool overflow = false;     // a packet had more uses than its stored counts say
+    bool walkedToEnd = false;  // the counting walk read the body to its end
+    // Per packet: its first slot, the slot of its first and of its next use
+    // in the body (the packets' own uses come first), one past its last slot.
+    std::vector<uint32_t> first;
+    std::vector<uint32_t> start;
+    std::vector<uint32_t> next;
+    std::vector<uint32_t> end;
+    uint32_t bookings = 0;       // the body's references
+    uint32_t functions = 0;      // the functions the booking walk numbers
+    // The booking walk's undo area and what its ranges add to the undo bytes.
+    uint32_t undoStart = 0;
+    uint32_t undoBytes = 0;
+};
+
 struct CheckState {
     CheckTotals totals;
     int32_t countMismatches = 0;
@@ -124,12 +146,32 @@ struct CheckState {
     // Undo markers a walk met (valid gates): the counting walk's number
     // sizes the range list before the booking fills it.
     uint32_t undoMarkers = 0;
+
+    BookingAhead ahead;
 };
 
 // Books one reference (the cross-reference pass). Nothing for id 0, an id
 // not below the entry count, or a packet without reference slots.
 void BookReference(int32_t referencing, uint8_t kind, uint8_t subKind, uint32_t referenced,
                    uint32_t offset);
+
+// Books a use of `referenced` by a function of the body at `offset` ahead,
+// while the counting walk counts it.
+inline void BookAhead(CheckState& st, uint32_t referenced, uint32_t offset) {
+    BookingAhead& a = st.ahead;
+    if (referenced == 0 || referenced >= a.next.size()) return;
+    uint32_t& slot = a.next[referenced];
+    if (slot >= a.end[referenced]) {
+        // The counts are not true: nothing more is booked ahead.
+        a.overflow = true;
+        a.on = false;
+        return;
+    }
+    st.refs[slot++] = PacketRef{kRefBody, 0xFF, static_cast<uint16_t>(referenced), 0xFFFF, offset};
+    ++a.bookings;
+}
+// An undo area's range as the booking walk closes it, booked ahead.
+void CloseInvalidRangeAhead(CheckState& st, uint32_t end);
 
 // The booking steps the check's dialog about this many times in all.
 inline constexpr uint32_t kBookingSteps = 1024;

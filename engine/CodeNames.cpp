@@ -4,6 +4,7 @@
 #include <iterator>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "engine/Codes.h"
 #include "engine/EngineContext.h"
@@ -686,17 +687,6 @@ uint32_t FixedFunctionLength(uint8_t code) {
     return code >= 0xF0 && code <= 0xFE ? kFixedLengths[code - 0xF0] : 0;
 }
 
-const char* SingleByteCodeName(uint8_t code) {
-    const char* name = kSingleByteTable.Lookup(code, CurrentProfile());
-    return name ? name : "Undefined or New bytecode";
-}
-
-std::string AttributeName(uint8_t attribute) {
-    const char* name = kAttributeTable.Lookup(attribute & 0x3F, CurrentProfile());
-    std::string text = (attribute & 0x80) ? "Ignore " : "";
-    text += name ? name : "Unknown";
-    return text;
-}
 
 const char* LookupKeyName(uint16_t key, const NameTable& list) {
     const char* name = list.Lookup(key, CurrentProfile());
@@ -726,27 +716,61 @@ const char* LookUpVariableFunctionText(uint32_t key, const Profile& profile) {
 
 // Names are kept for the overlays they were looked up under: tests and the
 // older check put another profile into the same context.
+// Names a listing asks for millions of times, looked up once under the
+// profile's overlays: the variable-length functions', the single-byte codes'
+// and the attributes'.
 struct VariableNameCache {
     std::span<const NameOverlay> overlays;
     bool filled = false;
     std::array<const char*, 0x20 * 256> names{};  // nullptr: not looked up yet
+    std::array<const char*, 256> singleBytes{};
+    std::array<std::string, 256> attributes{};  // empty: not made yet
 };
+
+namespace {
+// The cache for the context's profile.
+VariableNameCache& NameCache(EngineContext& c) {
+    if (!c.variableNames) c.variableNames = std::make_shared<VariableNameCache>();
+    VariableNameCache& cache = *c.variableNames;
+    const std::span<const NameOverlay> overlays = c.profile->nameOverlays;
+    if (!cache.filled || cache.overlays.data() != overlays.data() || cache.overlays.size() != overlays.size()) {
+        cache.names.fill(nullptr);
+        cache.singleBytes.fill(nullptr);
+        for (std::string& a : cache.attributes) a.clear();
+        cache.overlays = overlays;
+        cache.filled = true;
+    }
+    return cache;
+}
+}  // namespace
 
 const char* VariableFunctionText(uint32_t key) {
     EngineContext& c = Ctx();
     const Profile& profile = *c.profile;
     if (key > 0xFFFF || (key & 0xFF) < 0xD0 || (key & 0xFF) > 0xEF) return LookUpVariableFunctionText(key, profile);
-    if (!c.variableNames) c.variableNames = std::make_shared<VariableNameCache>();
-    VariableNameCache& cache = *c.variableNames;
-    const std::span<const NameOverlay> overlays = profile.nameOverlays;
-    if (!cache.filled || cache.overlays.data() != overlays.data() || cache.overlays.size() != overlays.size()) {
-        cache.names.fill(nullptr);
-        cache.overlays = overlays;
-        cache.filled = true;
-    }
+    VariableNameCache& cache = NameCache(c);
     const char*& name = cache.names[((key & 0xFF) - 0xD0) * 256 + (key >> 8)];
     if (!name) name = LookUpVariableFunctionText(key, profile);
     return name;
+}
+
+const char* SingleByteCodeName(uint8_t code) {
+    const char*& name = NameCache(Ctx()).singleBytes[code];
+    if (!name) {
+        name = kSingleByteTable.Lookup(code, CurrentProfile());
+        if (!name) name = "Undefined or New bytecode";
+    }
+    return name;
+}
+
+const std::string& AttributeName(uint8_t attribute) {
+    std::string& text = NameCache(Ctx()).attributes[attribute];
+    if (text.empty()) {
+        const char* name = kAttributeTable.Lookup(attribute & 0x3F, CurrentProfile());
+        text = (attribute & 0x80) ? "Ignore " : "";
+        text += name ? name : "Unknown";
+    }
+    return text;
 }
 
 }  // namespace engine

@@ -19,8 +19,9 @@ namespace engine {
 uint32_t FixedFunctionLength(uint8_t code);
 
 const char* SingleByteCodeName(uint8_t code);
-// "Ignore " (bit 0x80) followed by the name of the low 6 bits.
-std::string AttributeName(uint8_t attribute);
+// "Ignore " (bit 0x80) followed by the name of the low 6 bits; kept until
+// the context or its profile changes.
+const std::string& AttributeName(uint8_t attribute);
 
 // Key lists of the spell-check marker (0xFD).
 const NameTable& CheckTypeKeys();
@@ -60,6 +61,12 @@ void CloseInvalidRange(uint32_t end);
 int DescribeVariableFunction(std::span<const uint8_t> item, ListTarget* sink,
                              bool singleDescription, uint32_t offset, int mode, uint32_t groupMask,
                              uint32_t classMask);
+// For a walk that writes nothing (the check's): what DescribeVariableFunction
+// does with a function whose trailer is right, counting or booking its ids,
+// when that writes no line; -1, having done nothing, when the describer must
+// take it (a refusal, group 0xD0's data, a usage list, the repair's probe).
+// `fn` holds exactly the function's bytes.
+int QuietVariableFunction(std::span<const uint8_t> fn, uint32_t offset);
 // Shows the function's name: the window title of a single description,
 // else a code line (numbered while the stop value is -1).
 void VariableFunctionName(uint32_t key, ListTarget* sink, uint32_t offset, bool singleDescription,

@@ -24,43 +24,46 @@ const char* UndoMarkerName(uint8_t kind) {
     }
 }
 
-struct FixedText {
-    std::string name;
-    std::string detail;
-};
+// The function's name: its code line and a description's title.
+std::string FixedName(std::span<const uint8_t> b) {
+    const uint8_t code = GetU8(b, 0);
+    switch (code) {
+        case 0xF0:
+            return Format("Extended Char:  Character=0x%02X QW char set=0x%02X", static_cast<unsigned>(GetU8(b, 1)),
+                          static_cast<unsigned>(GetU8(b, 2)));
+        case kUndoMarker: return UndoMarkerName(GetU8(b, 1));
+        // A listing names millions of attributes: no format to parse.
+        case 0xF2: return AttributeName(GetU8(b, 1)) + " On";
+        case 0xF3: return AttributeName(GetU8(b, 1)) + " Off";
+        case 0xFB: return "Highlight On";
+        case 0xFC: return "Highlight Off";
+        case 0xFD: return "Check-As-You-Go";
+        default: return "UnDefined";
+    }
+}
 
-FixedText Texts(std::span<const uint8_t> b) {
+// The line a decoded description shows below the title.
+std::string FixedDetail(std::span<const uint8_t> b) {
     const uint8_t code = GetU8(b, 0);
     const auto at = [&](size_t i) { return static_cast<unsigned>(GetU8(b, i)); };
     switch (code) {
-        case 0xF0:
-            return {Format("Extended Char:  Character=0x%02X QW char set=0x%02X", at(1), at(2)),
-                    Format("FixedLen code: %02X %02X %02X %02X ", at(0), at(1), at(2), at(3))};
+        case 0xF0: return Format("FixedLen code: %02X %02X %02X %02X ", at(0), at(1), at(2), at(3));
         case kUndoMarker: {
             const unsigned level = GetU16(b, 2);
-            return {UndoMarkerName(GetU8(b, 1)),
-                    Format("FixedLen code: %02X %02X %04X %02X  Level: %d", at(0), at(1), level,
-                           at(4), static_cast<int>(level))};
+            return Format("FixedLen code: %02X %02X %04X %02X  Level: %d", at(0), at(1), level, at(4),
+                          static_cast<int>(level));
         }
-        case 0xF2:
-            return {Format("%s On", AttributeName(GetU8(b, 1)).c_str()),
-                    Format("FixedLen code: %02X %02X %02X ", at(0), at(1), at(2))};
-        case 0xF3:
-            return {Format("%s Off", AttributeName(GetU8(b, 1)).c_str()),
-                    Format("FixedLen  code: %02X %02X %02X ", at(0), at(1), at(2))};
+        case 0xF2: return Format("FixedLen code: %02X %02X %02X ", at(0), at(1), at(2));
+        case 0xF3: return Format("FixedLen  code: %02X %02X %02X ", at(0), at(1), at(2));
         case 0xFB:
         case 0xFC:
-            return {code == 0xFB ? "Highlight On" : "Highlight Off",
-                    Format("FixedLen code: %02X r=0x%02X g=0x%02X b=0x%02X s=0x%02X %02X", at(0),
-                           at(1), at(2), at(3), at(4), at(5))};
+            return Format("FixedLen code: %02X r=0x%02X g=0x%02X b=0x%02X s=0x%02X %02X", at(0), at(1), at(2), at(3),
+                          at(4), at(5));
         case 0xFD:
-            return {
-                "Check-As-You-Go",
-                Format("FixedLen code: 0xFD,  Type:%s,  NewLevel:%04X,  OldLevel:%04X,  Tool:%s",
-                       LookupKeyName(GetU8(b, 1), CheckTypeKeys()),
-                       static_cast<unsigned>(GetU16(b, 2)), static_cast<unsigned>(GetU16(b, 4)),
-                       LookupKeyName(GetU8(b, 6), CheckToolKeys()))};
-        default: return {"UnDefined", Format("FixedLen function code: %02X  UnDefined", at(0))};
+            return Format("FixedLen code: 0xFD,  Type:%s,  NewLevel:%04X,  OldLevel:%04X,  Tool:%s",
+                          LookupKeyName(GetU8(b, 1), CheckTypeKeys()), static_cast<unsigned>(GetU16(b, 2)),
+                          static_cast<unsigned>(GetU16(b, 4)), LookupKeyName(GetU8(b, 6), CheckToolKeys()));
+        default: return Format("FixedLen function code: %02X  UnDefined", at(0));
     }
 }
 
@@ -71,21 +74,26 @@ void ApplyUndoMarker(std::span<const uint8_t> b, uint32_t offset, bool valid) {
     CheckState& check = c.check;
     if (!valid) {
         check.undoStart = 0;
+        check.ahead.undoStart = 0;
         c.sink.invalidTextMarker = 0;
         return;
     }
     const bool crossReference = c.sink.stopValue == -1;
+    // The counting walk that books ahead closes the areas as the booking walk will.
+    const bool ahead = check.ahead.on && !crossReference;
     const uint16_t level = GetU16(b, 2);
     switch (GetU8(b, 1)) {
         case kStartInvalid:
             c.sink.invalidTextMarker = 1;
             check.undoLevel = level;
             if (crossReference) check.undoStart = offset;
+            if (ahead) check.ahead.undoStart = offset;
             break;
         case kEndInvalid:
             if (level != check.undoLevel) break;
             c.sink.invalidTextMarker = -1;
             if (crossReference) CloseInvalidRange(offset + 5);
+            if (ahead) CloseInvalidRangeAhead(check, offset + 5);
             break;
         case kStartValid:
         case kEndValid:
@@ -93,6 +101,10 @@ void ApplyUndoMarker(std::span<const uint8_t> b, uint32_t offset, bool valid) {
             if (check.undoStart == 0 && crossReference) {
                 check.undoStart = offset;
                 CloseInvalidRange(offset + 5);
+            }
+            if (ahead && check.ahead.undoStart == 0) {
+                check.ahead.undoStart = offset;
+                CloseInvalidRangeAhead(check, offset + 5);
             }
             break;
         default: break;
@@ -124,17 +136,17 @@ uint32_t DescribeFixedFunction(std::span<const uint8_t> item, ListTarget* sink, 
         AddCodeLine(nullptr, {}, offset, false, groupMask, classMask, code);
         return length;
     }
-    const FixedText text = sink ? Texts(bytes) : FixedText{};
+    const std::string name = sink ? FixedName(bytes) : std::string();
     if (code == kUndoMarker) ApplyUndoMarker(bytes, offset, valid);
 
     if (singleDescription) {
-        ShowCodeTitle(sink, text.name);
+        ShowCodeTitle(sink, name);
         if (mode == kModeHex)
             HexDump(static_cast<int64_t>(bytes.size()), bytes, sink);
         else
-            PrintLine(sink, text.detail);
+            PrintLine(sink, sink ? FixedDetail(bytes) : std::string());
     } else {
-        AddCodeLine(sink, text.name, offset, false, groupMask, classMask, code);
+        AddCodeLine(sink, name, offset, false, groupMask, classMask, code);
     }
     return length;
 }

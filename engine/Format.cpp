@@ -61,16 +61,12 @@ const char* ParseConversion(const char* p, Conversion& s) {
     }
 }
 
-bool Supported(const char* fmt) {
-    for (const char* p = fmt; *p;) {
-        if (*p++ != '%') continue;
-        Conversion s;
-        p = ParseConversion(p, s);
-        if (!p || (s.conv == '%' && p[-2] != '%')) return false;
-        // Wide characters and strings, and zeros before text, as vsnprintf has them.
-        if ((s.conv == 'c' || s.conv == 's') && (s.length != 0 || s.zero)) return false;
-    }
-    return true;
+// Whether the conversion ParseConversion read, ending before `end`, is
+// written here exactly as vsnprintf writes it.
+bool Supported(const char* end, const Conversion& s) {
+    if (!end || (s.conv == '%' && end[-2] != '%')) return false;
+    // Wide characters and strings, and zeros before text, as vsnprintf has them.
+    return !((s.conv == 'c' || s.conv == 's') && (s.length != 0 || s.zero));
 }
 
 // What is being written: on the stack up to a line's usual length.
@@ -87,6 +83,12 @@ public:
     }
     void Append(char c) { Append(&c, 1); }
     void Pad(int n, char c) {
+        if (n <= 0) return;
+        if (big_.empty() && static_cast<size_t>(n) <= sizeof small_ - used_) {
+            std::memset(small_ + used_, c, static_cast<size_t>(n));
+            used_ += static_cast<size_t>(n);
+            return;
+        }
         for (; n > 0; --n) Append(c);
     }
     std::string Take() { return big_.empty() ? std::string(small_, used_) : std::move(big_); }
@@ -127,10 +129,17 @@ void Integer(Out& out, const Conversion& s, va_list& ap) {
     }
     const unsigned base = s.conv == 'x' || s.conv == 'X' ? 16 : 10;
     const char* digitsOf = s.conv == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+    // The digits from the last one back, by constant divisors.
     char digits[24];
-    int n = 0;
-    for (uint64_t v = magnitude; v != 0; v /= base) digits[n++] = digitsOf[v % base];
-    if (n == 0 && s.precision != 0) digits[n++] = '0';
+    char* const end = digits + sizeof digits;
+    char* first = end;
+    if (base == 16) {
+        for (uint64_t v = magnitude; v != 0; v >>= 4) *--first = digitsOf[v & 15];
+    } else {
+        for (uint64_t v = magnitude; v != 0; v /= 10) *--first = static_cast<char>('0' + v % 10);
+    }
+    if (first == end && s.precision != 0) *--first = '0';
+    const int n = static_cast<int>(end - first);
     const int zeros = s.precision > n ? s.precision - n : 0;
     const char* prefix = "";
     if (negative) prefix = "-";
@@ -146,9 +155,7 @@ void Integer(Out& out, const Conversion& s, va_list& ap) {
     out.Append(prefix, static_cast<size_t>(prefixLength));
     if (zeroFill) Pad(out, fill, '0');
     Pad(out, zeros, '0');
-    char reversed[24];
-    for (int i = 0; i < n; ++i) reversed[i] = digits[n - 1 - i];
-    out.Append(reversed, static_cast<size_t>(n));
+    out.Append(first, static_cast<size_t>(n));
     if (s.left) Pad(out, fill, ' ');
 }
 
@@ -385,7 +392,6 @@ void WritePlanned(LineText& out, const char* text, const FormatPlan& plan, const
 // The forms of the report lines are written here directly: the describers
 // write millions of lines, and vsnprintf was most of their cost.
 std::string FormatV(const char* fmt, va_list ap) {
-    if (!Supported(fmt)) return Fallback(fmt, ap);
     va_list args;
     va_copy(args, ap);
     Out out;
@@ -399,6 +405,12 @@ std::string FormatV(const char* fmt, va_list ap) {
         }
         Conversion s;
         p = ParseConversion(p + 1, s);
+        // One pass: a form written otherwise than here sends the whole line,
+        // from its first argument, to vsnprintf.
+        if (!Supported(p, s)) {
+            va_end(args);
+            return Fallback(fmt, ap);
+        }
         switch (s.conv) {
             case '%': out.Append('%'); break;
             case 'c': {

@@ -156,7 +156,10 @@ void HandlePrefixIds(std::span<const uint8_t> fn, uint32_t n, ListTarget* sink,
             VariableFunctionName(VarFunctionKey(GetU8(fn, 0), GetU8(fn, 1)), sink, offset,
                                  singleDescription, groupMask, classMask);
         }
-        if (counting) c.profile->refCounter->CountUse(id, c.sink.invalidTextMarker != 0);
+        if (counting) {
+            c.profile->refCounter->CountUse(id, c.sink.invalidTextMarker != 0);
+            if (c.check.ahead.on) BookAhead(c.check, id, offset);
+        }
     }
 }
 
@@ -204,6 +207,8 @@ int DescribeVariableFunction(std::span<const uint8_t> item, ListTarget* sink,
     const uint8_t sub = GetU8(item, 1);
     const uint32_t size = GetU16(item, 2);
     const auto fn = item.first(std::min<size_t>(size, item.size()));
+    // The booking walk numbers every function it describes.
+    if (c.check.ahead.on && !sink && !singleDescription && c.sink.stopValue == 0) ++c.check.ahead.functions;
 
     if (singleDescription && mode != kModeHex)
         PrintLine(sink, FormatLine(SharedText(Msg::VariableCode), group, sub).View());
@@ -258,6 +263,59 @@ int DescribeVariableFunction(std::span<const uint8_t> item, ListTarget* sink,
         return 1;
     }
     DescribeTableFunctionData(fn, dataArea, sink);
+    return 1;
+}
+
+int QuietVariableFunction(std::span<const uint8_t> fn, uint32_t offset) {
+    EngineContext& c = Ctx();
+    const int32_t stop = c.sink.stopValue;
+    if (stop > 0 || c.operation == Operation::RepairProbe) return -1;
+    // Without a default list a walk that counts nothing needs the name alone,
+    // and a name for no sink only ends an undo area's marking.
+    if (stop == 0 && c.sink.defaultList == nullptr) {
+        if (c.sink.invalidTextMarker == -1) c.sink.invalidTextMarker = 0;
+        c.sink.nextLineOffset = kNoFileOffset;
+        return 1;
+    }
+    // Every test that would refuse the function or write a line comes first.
+    const auto size = static_cast<uint32_t>(fn.size());
+    if (size < 10) return -1;
+    const uint8_t* b = fn.data();
+    uint32_t n = 0;
+    uint32_t dataArea = 5;
+    if (b[4] & kFlagPrefixIds) {
+        if (size < 12) return -1;
+        n = b[5];
+        dataArea = 6 + 2 * n;
+        if (dataArea + 2 > size - kTrailerSize) return -1;
+    }
+    const auto& packets = c.doc.packets;
+    const auto count = static_cast<uint32_t>(packets.size());
+    for (uint32_t i = 0; i < n; ++i)
+        if (uint32_t{b[6 + 2 * i]} + (uint32_t{b[7 + 2 * i]} << 8) >= count) return -1;
+    if (stop == 0 && (b[0] == kTableGroup || (uint32_t{b[dataArea]} + (uint32_t{b[dataArea + 1]} << 8)) >= size))
+        return -1;
+
+    if (c.sink.invalidTextMarker == -1) c.sink.invalidTextMarker = 0;
+    c.sink.nextLineOffset = kNoFileOffset;
+    const ReferenceCounter& counter = *c.profile->refCounter;
+    if (stop == -1) {
+        ++c.check.usageNumber;
+        if (c.check.refs.empty()) return 1;
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint32_t id = uint32_t{b[6 + 2 * i]} + (uint32_t{b[7 + 2 * i]} << 8);
+            if (id > 0) counter.Book(0xFFFF, kRefBody, 0xFF, id, offset);
+        }
+        return 1;
+    }
+    const bool hidden = c.sink.invalidTextMarker != 0;
+    const bool ahead = c.check.ahead.on;
+    if (ahead) ++c.check.ahead.functions;
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t id = uint32_t{b[6 + 2 * i]} + (uint32_t{b[7 + 2 * i]} << 8);
+        counter.CountUse(id, hidden);
+        if (ahead) BookAhead(c.check, id, offset);
+    }
     return 1;
 }
 

@@ -211,6 +211,8 @@ private:
     Step Fixed(uint8_t c, uint32_t length);
     bool Progress();
     uint32_t QuietRunEnd(uint32_t from, uint32_t stop) const;
+    uint32_t QuietItems(uint32_t from, uint32_t stop);
+    uint32_t DamagedRunEnd(uint32_t from, uint32_t stop) const;
 
     // The caller's: a copy would read back in wide loads what the caller
     // has just stored field by field, once per single description.
@@ -407,6 +409,8 @@ Walk::Step Walk::CutOff(uint32_t offset) {
 
 // A search still finds its text in the last run of the data.
 Walk::Step Walk::EndOfWalk() {
+    // What the check's counting walk booked ahead holds only for a body read whole.
+    if (quiet_ && (remaining_ == 0 || uint64_t{base_} + fill_ >= fileLength_)) Ctx().check.ahead.walkedToEnd = true;
     const int32_t r = FlushTextRun(0);
     if (!stretch_.valid) CloseCorruptRange(stretch_, 0, 0, stretch_.start, base_ + fill_);
     return End(rq_.searchText ? r : 0);
@@ -676,6 +680,65 @@ uint32_t Walk::QuietRunEnd(uint32_t from, uint32_t stop) const {
     return p;
 }
 
+// A walk that writes nothing steps over the bytes below 0xD0 and, while no
+// damage is open and no run is pending, over the functions whose gates or
+// trailer match: what the byte-wise walk would do with them, without its
+// round trip per item. Ends at `stop`, past it by the last function's
+// length, or at an item left to the byte-wise walk.
+uint32_t Walk::QuietItems(uint32_t from, uint32_t stop) {
+    const uint8_t* const w = window_;
+    const bool items = stretch_.valid && !run_.pending && !settings_.staged.pending;
+    uint32_t p = from;
+    for (;;) {
+        p = QuietRunEnd(p, stop);
+        if (p >= stop || !items) return p;
+        const uint8_t c = w[p];
+        if (c >= 0xF0) {
+            if (c == 0xFF) return p;
+            const uint32_t L = FixedLength(c);
+            if (L > fill_ - p || w[p + L - 1] != c) return p;
+            if (c == kUndoMarkerCode) {
+                ++Ctx().check.undoMarkers;
+                DescribeFixedFunction(std::span<const uint8_t>(w + p, L), nullptr, base_ + p, false, rq_.groupMask,
+                                      rq_.classMask, rq_.mode, false, true);
+                // The marking a marker leaves is no line's yet: the byte-wise walk then.
+                if (sinkState_->invalidTextMarker == -1 || sinkState_->nextLineOffset != kNoFileOffset)
+                    return p + L;
+            }
+            // Any other function's line for no sink changes nothing here.
+            p += L;
+            continue;
+        }
+        if (describesFirst_ || fill_ - p <= 3) return p;
+        const auto size = static_cast<int16_t>(w[p + 2] | (w[p + 3] << 8));
+        if (size < 4 || static_cast<uint32_t>(size) > fill_ - p) return p;
+        const auto P = static_cast<uint32_t>(size);
+        if ((w[p + P - 3] | (w[p + P - 2] << 8)) != size || w[p + P - 1] != c) return p;
+        if (QuietVariableFunction(std::span<const uint8_t>(w + p, P), base_ + p) < 0) return p;
+        p += P;
+    }
+}
+
+// The end of the bytes a damaged stretch steps over, from `from` on, at
+// most `stop`: those below 0xD0, 0x00 not among them where it is listed.
+uint32_t Walk::DamagedRunEnd(uint32_t from, uint32_t stop) const {
+    if (!nullLines_) return QuietRunEnd(from, stop);
+    const uint8_t* w = window_;
+    uint32_t p = from;
+#if defined(__SSE2__)
+    const __m128i one = _mm_set1_epi8(1);
+    const __m128i span = _mm_set1_epi8(static_cast<char>(0xCE));
+    for (; p + 16 <= stop; p += 16) {
+        // b - 1, wrapping, is at most 0xCE exactly for 0x01-0xCF.
+        const __m128i d = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w + p)), one);
+        const int inside = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, span), d));
+        if (inside != 0xFFFF) return p + static_cast<uint32_t>(std::countr_zero(static_cast<unsigned>(~inside)));
+    }
+#endif
+    while (p < stop && w[p] != 0x00 && w[p] < 0xD0) ++p;
+    return p;
+}
+
 // True when Cancel was pressed.
 bool Walk::Progress() {
     if (!progress_) return false;
@@ -802,14 +865,19 @@ int32_t Walk::Run() {
         }
         // A single-byte code's line for no sink would end an undo area's
         // marking or drop a pending line offset: those bytes go the long way.
-        if (quiet_ && sinkState_->invalidTextMarker != -1 && sinkState_->nextLineOffset == kNoFileOffset) {
+        // Inside a damaged stretch the bytes below 0xD0 only move the walk
+        // on (a listed 0x00 aside; the scramble still takes the text).
+        const bool quiet =
+            quiet_ && sinkState_->invalidTextMarker != -1 && sinkState_->nextLineOffset == kNoFileOffset;
+        if (quiet || (!stretch_.valid && !rq_.scramble && !single_)) {
             uint32_t stop = fill_;
             // Stop where the progress would step, as a byte-wise walk does.
             if (progress_) {
                 const uint64_t due = uint64_t{mark_} + step_ + 1;
                 if (due > base_ && due - base_ < stop) stop = static_cast<uint32_t>(due - base_);
             }
-            const uint32_t end = stop > pos_ ? QuietRunEnd(pos_, stop) : pos_;
+            uint32_t end = pos_;
+            if (stop > pos_) end = quiet ? QuietItems(pos_, stop) : DamagedRunEnd(pos_, stop);
             if (end != pos_) {
                 pos_ = end;
                 continue;

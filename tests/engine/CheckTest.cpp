@@ -241,6 +241,11 @@ TEST(CheckCancel, ACancelledCheckGivesNoVerdictAndItsCountsAreNotUsed) {
             EXPECT_NE(l, "No Corruption Found");
             EXPECT_NE(l, "Document CORRUPT");
         }
+        // Cancelled before its cross reference, a check keeps no table.
+        if (std::string(c.pass) != "cross reference") {
+            EXPECT_TRUE(s.refs.empty());
+            EXPECT_TRUE(s.ranges.empty());
+        }
         EXPECT_EQ(QWFixPacketCounts(&ctx.list), 0);
         ASSERT_EQ(ctx.messages.boxes.size(), 1u);
         EXPECT_EQ(ctx.messages.boxes[0].text, "PktInfo not initialized");
@@ -339,6 +344,98 @@ TEST(CheckCrossReference, EveryCountedUseIsBookedOnce) {
     }
 }
 
+// A document with every kind of booking: child lists, a text block's ids,
+// body functions over several windows (group 0xD0's too), uses inside undo
+// areas, valid-text markers in and out of them, a min-flag packet, and a body
+// that ends inside an undo area. `wrong` is added to one font's stored use
+// count (a finding), `exemptWrong` to the 0x53 packet's, which is no finding.
+DocBuilder EveryBooking(int wrong, int exemptWrong) {
+    DocBuilder b;
+    std::vector<uint16_t> ids;
+    for (int i = 0; i < 12; ++i) {
+        Packet p;
+        p.type = static_cast<uint8_t>(0x20 + i % 4);
+        ids.push_back(b.Add(p));
+    }
+    Packet style;
+    style.type = 0x30;
+    style.children = {ids[0], 0, ids[1]};
+    ids.push_back(b.Add(style));
+    Packet box;
+    box.type = 0x0C;
+    Body block;
+    block.Text("boxed").Var(Func(0xD4, 0x09, {ids[2], ids[12]})).Code(0x0A).Var(Func(0xD4, 0x09, {ids[3]}));
+    box.blocks = {block, Body().Text("plain")};
+    ids.push_back(b.Add(box));
+    Packet settings;
+    settings.type = 0x02;
+    settings.flags = 0x08;
+    settings.useCount = 1;
+    b.Add(settings);
+    Packet exempt;
+    exempt.type = 0x53;
+    const uint16_t exemptId = b.Add(exempt);
+    VarFunc table = Func(0xD0, 0x03, {ids[4]});
+    table.dataArea = std::vector<uint8_t>{0x02, 0x00, 0x00, 0x00};
+    for (uint32_t n = 0; b.body.Bytes().size() < 200000; ++n) {
+        b.body.Text("Words of a page").Code(0x80).Text("more").Var(Func(0xD4, 0x1A, {ids[n % 12], 0}));
+        b.body.Fixed({0xF2, 0x01, 0xF2}).Text("bold").Fixed({0xF3, 0x01, 0xF3}).Code(0xCC);
+        if (n % 5 == 0) b.body.UndoStart().Text("gone").Var(Func(0xD4, 0x06, {ids[(n + 3) % 14]})).UndoEnd();
+        if (n % 7 == 0) b.body.Raw({0xF1, 0x02, 0x01, 0x00, 0xF1}).Text("valid").Raw({0xF1, 0x03, 0x01, 0x00, 0xF1});
+        if (n % 11 == 0) b.body.Var(table);
+        if (n % 13 == 0) b.body.Var(Func(0xDD, 0x00, {exemptId, ids[13]}));
+    }
+    b.body.UndoStart().Raw({0xF1, 0x02, 0x01, 0x00, 0xF1}).Text("left open").Var(Func(0xD4, 0x06, {ids[5]}));
+    const std::vector<uint8_t> bytes = b.Build();
+    auto add = [&](uint16_t id, int delta) {
+        const size_t entry = 16 + size_t{id} * 14;
+        b.At(id).useCount = static_cast<uint16_t>((bytes[entry + 2] | bytes[entry + 3] << 8) + delta);
+    };
+    add(ids[6], wrong);
+    add(exemptId, exemptWrong);
+    return b;
+}
+
+// The bookings a counting walk makes ahead are those the cross reference's
+// own walk of the body makes: the same lines, tables, counts, totals,
+// numbering, undo state and dialog steps, whether the stored counts are true
+// or too high (the bookings then move). An exempt packet counted too low
+// leaves the table to the walk, with nothing else changed.
+TEST(CheckCrossReference, BookingsMadeAheadAreTheBookingWalksOwn) {
+    struct Run {
+        Snapshot snapshot;
+        std::vector<int> positions;
+        int32_t usageNumber = 0;
+        uint32_t undoStart = 0, undoBytes = 0;
+    };
+    auto run = [](int wrong, int exempt) {
+        ScopedContext ctx;
+        Doc doc(EveryBooking(wrong, exempt));
+        Run r;
+        r.snapshot = Check(doc, ctx);
+        r.positions = ctx.progress.positions;
+        r.usageNumber = Ctx().check.usageNumber;
+        r.undoStart = Ctx().check.undoStart;
+        r.undoBytes = Ctx().check.totals.undoBytes;
+        ExpectBookingMatchesCounts();
+        return r;
+    };
+    for (const int wrong : {0, 2}) {
+        SCOPED_TRACE(wrong);
+        const Run ahead = run(wrong, 0), walked = run(wrong, -1);
+        EXPECT_EQ(ahead.snapshot.lines.back(), wrong ? "Document CORRUPT" : "No Corruption Found");
+        EXPECT_EQ(ahead.snapshot.lines.size(), wrong ? 2u : 1u);
+        EXPECT_EQ(ahead.snapshot, walked.snapshot);
+        EXPECT_EQ(ahead.positions, walked.positions);
+        EXPECT_EQ(ahead.usageNumber, walked.usageNumber);
+        EXPECT_GT(walked.usageNumber, 0);
+        EXPECT_EQ(ahead.undoStart, walked.undoStart);
+        EXPECT_NE(walked.undoStart, 0u);  // the body ends inside an undo area
+        EXPECT_EQ(ahead.undoBytes, walked.undoBytes);
+        EXPECT_GT(walked.snapshot.ranges.size(), 30u);
+    }
+}
+
 TEST(CheckCrossReference, TheTableIsBuiltWhenNoProgressDialogCanBeShown) {
     ScopedContext ctx;
     Doc doc(Damaged());
@@ -361,6 +458,154 @@ TEST(CheckCrossReference, AChildEqualToTheEntryCountEndsTheListInBothPasses) {
             ++fromStyle;
         }
     EXPECT_EQ(fromStyle, 1u);
+}
+
+// ---- The body's functions ---------------------------------------------------
+
+// A body function the check steps over quietly, or one it must describe
+// because the description writes a line or refuses it: lines, counts and
+// ranges as the check gives them.
+struct BodyCase {
+    const char* what;
+    Body body;
+    std::vector<std::string> lines;  // the report, verdict last
+    std::vector<std::string> counts;  // packets 1 and 2: uses/hidden/min/booked/first slot
+    std::vector<std::string> ranges;
+};
+
+VarFunc Shaped(std::vector<uint16_t> ids, void (*shape)(VarFunc&)) {
+    VarFunc f = Func(0xD4, 0x1A, std::move(ids), {0x01, 0x02});
+    shape(f);
+    return f;
+}
+
+TEST(CheckBody, FunctionsSteppedOverOrDescribedGiveTheSameLinesCountsAndRanges) {
+    VarFunc reserved = Func(0xD0, 0x03);
+    reserved.dataArea = std::vector<uint8_t>{0x03, 0x00, 0x00, 0x00, 0x8A};  // one embedded 0x8A
+    const std::vector<uint8_t> tooShort = {0xD4, 0x01, 0x08, 0x00, 0x00, 0x08, 0x00, 0xD4};
+    // The body starts at 0x3A. The check's counts (uses/hidden/min/booked/first slot) of packets 1 and 2.
+    const std::string corrupt3A = "Doc corrupt! At offset 0x3A.";
+    const std::string font1Unused =
+        "Prefix ID#0001 Use Packet=0x1, Calc=0x0 Hidden Packet=0x0, Calc=0x0. Type (Font Name List)";
+    const std::vector<BodyCase> cases = {
+        {"sound functions, one inside an undo area",
+         Body().Text("a").Var(Func(0xD4, 0x1A, {1, 2, 0})).UndoStart().Var(Func(0xD4, 0x06, {1})).UndoEnd()
+             .Var(Func(0xDD, 0x00, {2})).Text("b"),
+         {"No Corruption Found"}, {"1/1/0/2/0", "2/0/0/2/2"}, {"76-99/65535/0"}},
+        {"an id past the table", Body().Text("a").Var(Func(0xD4, 0x1A, {1, 9})).Text("b").Var(Func(0xD4, 0x1A, {2})),
+         {"PFX Ref 0x1 (value=0x9)is too large.  Max is 0x3 ", "PFX Ref 0x1 (value=0x9)is too large.  Max is 0x3 ",
+          "Doc corrupt! At offset 0x3B.", font1Unused, "Document CORRUPT"},
+         {"0/0/0/0/-1", "1/0/0/1/0"}, {"59-75/0/0"}},
+        {"a non-deletable size that reaches the size",
+         Body().Var(Shaped({1}, [](VarFunc& f) { f.nonDeletableSize = 0x40; })).Var(Func(0xD4, 0x1A, {2})),
+         {"ERROR! Size of Non-Deleteable Data is Too BIG: At offset 0x00003A", "No Corruption Found"},
+         {"1/0/0/1/0", "1/0/0/1/1"}, {}},
+        {"group 0xD0 with a reserved subfunction", Body().Var(reserved).Var(Func(0xD4, 0x1A, {1})),
+         {"Error Subfunction 0x81 is reserved", "No Corruption Found"}, {"1/0/0/1/0", "0/0/0/0/-1"}, {}},
+        {"shorter than its flags need", Body().Raw(tooShort).Text("x").Var(Func(0xD4, 0x1A, {1})),
+         {"Function Length is too small!", "Function Length is too small!", corrupt3A, "Document CORRUPT"},
+         {"1/0/0/1/0", "0/0/0/0/-1"}, {"58-67/0/0"}},
+        {"ids that do not fit before the trailer",
+         Body().Var(Shaped({1}, [](VarFunc& f) { f.prefixCount = 6; })).Var(Func(0xD4, 0x1A, {2})),
+         {"Function length can't fit 0x6 child packets", "Function length can't fit 0x6 child packets", corrupt3A,
+          font1Unused, "Document CORRUPT"},
+         {"0/0/0/0/-1", "1/0/0/1/0"}, {"58-73/0/0"}},
+        {"a wrong trailer, then valid markers outside an undo area",
+         Body().Var(Shaped({1}, [](VarFunc& f) { f.trailerGroup = 0xD5; })).Text("x").Var(Func(0xD4, 0x1A, {2}))
+             .Raw({0xF1, 0x02, 0x01, 0x00, 0xF1}).Text("y").Raw({0xF1, 0x03, 0x01, 0x00, 0xF1}),
+         {corrupt3A, font1Unused, "Document CORRUPT"}, {"0/0/0/0/-1", "1/0/0/1/0"},
+         {"58-74/0/0", "87-92/65535/0", "93-98/65535/0"}},
+        {"fixed-length gates that differ", Body().Raw({0xF2, 0x01, 0xF3}).Text("x").Var(Func(0xD4, 0x1A, {1})),
+         {corrupt3A, "Document CORRUPT"}, {"1/0/0/1/0", "0/0/0/0/-1"}, {"58-62/0/0"}},
+    };
+    for (const BodyCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedContext ctx;
+        DocBuilder b;
+        Packet font;
+        font.type = 0x20;
+        b.Add(font);
+        Packet style;
+        style.type = 0x21;
+        b.Add(style);
+        b.body = c.body;
+        Doc doc(b);
+        const Snapshot s = Check(doc, ctx);
+        EXPECT_TRUE(s.complete);
+        EXPECT_EQ(s.lines, c.lines);
+        EXPECT_EQ(std::vector<std::string>(s.counts.begin() + 1, s.counts.end()), c.counts);
+        EXPECT_EQ(s.ranges, c.ranges);
+        EXPECT_EQ(doc.body, 0x3Au);
+    }
+}
+
+// Words, codes, attribute pairs, a function about every 80 bytes and an
+// undo area about every 600, over several windows: functions lie across
+// the windows' ends at every few bytes.
+TEST(CheckBody, AWordProcessedBodyIsCountedAsWrittenAndBookedAtItsFunctions) {
+    DocBuilder b;
+    for (int i = 0; i < 40; ++i) {
+        Packet p;
+        p.type = static_cast<uint8_t>(0x20 + i % 3);
+        b.Add(p);
+    }
+    size_t undoAreas = 0, markers = 0;
+    uint32_t n = 1;
+    auto next = [&n](uint32_t below) {
+        n = n * 1103515245u + 12345u;
+        return (n >> 16) % below;
+    };
+    auto words = [&](Body& body) {
+        for (uint32_t w = 0, count = 1 + next(6); w < count; ++w) {
+            if (w) body.Code(0x80);
+            body.Text(std::string(1 + next(7), static_cast<char>('a' + next(26))));
+        }
+    };
+    auto id = [&] { return static_cast<uint16_t>(1 + next(40)); };
+    while (b.body.Bytes().size() < 300000) {
+        for (int k = 0; k < 7; ++k) {
+            if (next(4) == 0) {
+                b.body.Fixed({0xF2, 0x01, 0xF2});
+                words(b.body);
+                b.body.Fixed({0xF3, 0x01, 0xF3});
+            }
+            words(b.body);
+            b.body.Code(static_cast<uint8_t>(next(2) ? 0x0A : 0xCC));
+            std::vector<uint16_t> ids;
+            for (uint32_t i = 0, count = next(3); i < count; ++i) ids.push_back(id());
+            b.body.Var(Func(0xD4, static_cast<uint8_t>(next(32)), ids, std::vector<uint8_t>(next(9), 0x11)));
+        }
+        b.body.UndoStart();
+        words(b.body);
+        b.body.Var(Func(0xD4, 0x1A, {id(), id()})).UndoEnd();
+        ++undoAreas;
+        if (next(8) == 0) {
+            b.body.Raw({0xF1, 0x02, 0x01, 0x00, 0xF1}).Code(0x00).Raw({0xF1, 0x03, 0x01, 0x00, 0xF1});
+            markers += 2;
+        }
+    }
+    ScopedContext ctx;
+    Doc doc(b);
+    const Snapshot shown = Check(doc, ctx);
+    EXPECT_EQ(shown.lines, std::vector<std::string>{"No Corruption Found"});
+    EXPECT_EQ(shown.ranges.size(), undoAreas + markers);
+    ExpectBookingMatchesCounts();
+    const std::vector<uint8_t> bytes = b.Build();
+    size_t fromBody = 0;
+    for (const PacketRef& r : Ctx().check.refs) {
+        if (r.kind != kRefBody) continue;
+        ++fromBody;
+        ASSERT_LT(size_t{r.offset} + 6, bytes.size());
+        ASSERT_EQ(bytes[r.offset], 0xD4) << "offset " << r.offset;
+        bool named = false;
+        for (uint32_t i = 0; i < bytes[r.offset + 5]; ++i)
+            named = named || (bytes[r.offset + 6 + 2 * i] | bytes[r.offset + 7 + 2 * i] << 8) == r.referenced;
+        EXPECT_TRUE(named) << "offset " << r.offset;
+    }
+    EXPECT_EQ(fromBody, Ctx().check.refs.size());
+    // Without a dialog the walk has no steps to stop at: the same check.
+    ctx.progress.failCreate = true;
+    EXPECT_EQ(Check(doc, ctx), shown);
 }
 
 // ---- Text blocks -------------------------------------------------------------

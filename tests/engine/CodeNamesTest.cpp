@@ -230,6 +230,8 @@ TEST(CodeNames, ProfileOverlaysReachEveryTable) {
     // A name looked up under one profile is not the answer under the next.
     const std::string salvino = VariableFunctionText(VarFunctionKey(0xD1, 0x1C));
     EXPECT_NE(salvino, "New Undocumented Function");
+    const std::string salvinoByte = SingleByteCodeName(0x98);
+    const std::string salvinoAttribute = AttributeName(0x8C);
     Ctx().profile = &kOlder;
     EXPECT_STREQ(VariableFunctionText(VarFunctionKey(0xD1, 0x1C)), "New Undocumented Function");
     EXPECT_STREQ(VariableFunctionText(VarFunctionKey(0xD1, 0x1B)), "Footer Separator Distance");
@@ -241,6 +243,8 @@ TEST(CodeNames, ProfileOverlaysReachEveryTable) {
     EXPECT_STREQ(LookupKeyName(1, CheckToolKeys()), "Undefined");
     Ctx().profile = &SalvinoProfile();
     EXPECT_EQ(VariableFunctionText(VarFunctionKey(0xD1, 0x1C)), salvino);
+    EXPECT_EQ(SingleByteCodeName(0x98), salvinoByte);
+    EXPECT_EQ(AttributeName(0x8C), salvinoAttribute);
     ResetContext();
     EXPECT_STREQ(SingleByteCodeName(0x98), "Reserved single byte function");
 }

@@ -206,6 +206,64 @@ TEST(WalkerDamage, PlainListingStepsOverAWrongTrailerAndListsNoMoreText) {
     EXPECT_EQ(Ctx().check.otherFindings, 0);
 }
 
+namespace {
+// Salvino's text, with 0x00 listed as a code of its own.
+struct NullsListed final : TextRunPolicy {
+    bool IsText(uint8_t ch) const override { return SalvinoTextRuns().IsText(ch); }
+    uint32_t CutLength(bool extracting) const override { return SalvinoTextRuns().CutLength(extracting); }
+    int HandOver(const TextRunSettings& s, const TextRun& run, bool cut) const override {
+        return SalvinoTextRuns().HandOver(s, run, cut);
+    }
+    bool ListsNullBytes() const override { return true; }
+};
+}  // namespace
+
+// Behind damage a listing shows only 0xFF bytes, functions and (where the
+// profile lists them) 0x00 bytes, however much text and how many codes lie
+// between them, at every place within a scan, a window and a progress step.
+TEST(WalkerDamage, AListingBehindDamageShowsOnlyInvalidBytesFunctionsAndListedNulls) {
+    for (const bool nulls : {false, true}) {
+        SCOPED_TRACE(nulls);
+        ScopedContext c;
+        Walks w{c};
+        NullsListed policy;
+        Profile listing = SalvinoProfile();
+        if (nulls) listing.textRuns = &policy;
+        Ctx().profile = &listing;
+        VarFunc broken = Func(0xD3, 0x01, {}, {0x10, 0x00});
+        broken.trailerSize = 0x999;
+        Body body;
+        body.Text("a").Var(broken);
+        std::vector<std::pair<uint32_t, std::string>> shown;  // body-relative
+        shown.emplace_back(1, "Invalid function at");
+        for (uint32_t n = 1; body.Bytes().size() < 150000; ++n) {
+            body.Text(std::string(n % 37, 'x')).Code(static_cast<uint8_t>(0x01 + n % 0x20)).Code(0xCC);
+            const auto at = static_cast<uint32_t>(body.Bytes().size());
+            switch (n % 4) {
+                case 0: body.Code(0xFF); shown.emplace_back(at, "Invalid function: 0xFF, (document corrupt)"); break;
+                case 1: body.Var(Func(0xD4, 0x06)); shown.emplace_back(at, "Index Entry"); break;
+                case 2:
+                    body.Code(0x00);
+                    if (nulls) shown.emplace_back(at, "Single Byte function: 0x00, (document may be corrupt)");
+                    break;
+                default: body.Fixed({0xF2, 0x0C, 0xF2}); shown.emplace_back(at, "Bold On"); break;
+            }
+        }
+        Doc d(body);
+        EXPECT_EQ(w.List(d, kAll), 0);
+        ASSERT_EQ(c.list.lines.size(), shown.size() + 1);
+        EXPECT_EQ(c.list.lines[0].text, "Text:'a'");
+        for (size_t i = 0; i < shown.size(); ++i) {
+            SCOPED_TRACE(i);
+            const auto& line = c.list.lines[i + 1];
+            EXPECT_EQ(line.tag & 0x07FFFFFF, d.body + shown[i].first);
+            EXPECT_EQ(line.text.substr(0, shown[i].second.size()), shown[i].second);
+        }
+        EXPECT_GE(c.progress.positions.size(), 50u);
+        EXPECT_LE(c.progress.positions.size(), 51u);
+    }
+}
+
 // Each kind of damage in the check: counted once per stretch in every
 // pass, reported and booked in the cross reference up to the next valid
 // variable-length function (or the end of the data).
