@@ -14,11 +14,16 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QUrl>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "engine/EngineContext.h"
 #include "engine/Format.h"
+#include "engine/DocFile.h"
+#include "legacy/engine/GlimmetCheck.h"
+#include "legacy/engine/GlimmetOpen.h"
 #include "legacy/engine/GlimmetProfile.h"
 #include "legacy/sheet/CorruptionPage.h"
 #include "legacy/sheet/GlimmetSheetProfile.h"
@@ -556,6 +561,30 @@ std::string PdfText(const std::string& pdf) {
     return p.readAllStandardOutput().toStdString();
 }
 
+// Lines as the eye reads them: each piece between line breaks, its blanks
+// run together, empty ones left out (the printout's text comes back from
+// the page so).
+std::vector<std::string> Words(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines) {
+        std::string piece;
+        auto end = [&] {
+            while (!piece.empty() && piece.back() == ' ') piece.pop_back();
+            if (!piece.empty()) out.push_back(piece);
+            piece.clear();
+        };
+        for (char c : line) {
+            if (c == '\n') {
+                end();
+            } else if (c != ' ' || (!piece.empty() && piece.back() != ' ')) {
+                piece += c;
+            }
+        }
+        end();
+    }
+    return out;
+}
+
 TEST(GlimmetWindow, CorruptionAlonePrintsItsHeaderAndTheCheck) {
     Rig r;
     r.Start("samples/damaged.qwd");
@@ -583,6 +612,9 @@ TEST(GlimmetWindow, CorruptionAlonePrintsItsHeaderAndTheCheck) {
     EXPECT_EQ(lines[2], "Corruption");
     EXPECT_EQ(lines[3], std::string(61, '='));
     EXPECT_EQ(lines.back(), "Document CORRUPT");
+    // The check that prints says what the page shows: its counts, and the
+    // scan's damage lines, which have no list of their own.
+    EXPECT_EQ(Words(std::vector<std::string>(lines.begin() + 4, lines.end())), Words(shown));
     // The page on screen keeps what it showed.
     EXPECT_EQ(Rig::Texts(r.corruption().model), shown);
 }
@@ -659,3 +691,121 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+
+namespace legacy::testing {
+namespace {
+
+// Several windows of body, so that the Codes page's list fills in steps
+// from the event loop: uses of a packet in the body and in a text block.
+testsupport::DocBuilder LongDoc() {
+    testsupport::DocBuilder b;
+    testsupport::Packet font;
+    font.type = 0x20;
+    font.payload = {'A', 'r', 'i', 'a', 'l'};
+    const uint16_t id = b.Add(font);
+    testsupport::Packet blocks;
+    blocks.type = 0x08;
+    testsupport::Body block;
+    block.Text("Block text").Var(testsupport::Func(0xD4, 0x06, {id}));
+    blocks.blocks = {block};
+    b.Add(blocks);
+    for (int i = 0; i < 4000; ++i)
+        b.body.Text("Hello World " + std::to_string(i)).Var(testsupport::Func(0xD4, 0x06, {id}));
+    b.At(id).useCount = 9;  // a finding with counted uses in it
+    return b;
+}
+
+// The older check of `path` in a context of its own, before any window.
+std::vector<std::string> FreshCheck(const std::string& path) {
+    InstalledGlimmet profile;
+    testsupport::ScopedContext ctx;
+    engine::FileHeader header;
+    int readOnly = 0, verdict = 0;
+    engine::DocFile* f = legacy::OpenDocument(path, &header, &readOnly, &verdict);
+    EXPECT_NE(f, nullptr);
+    testsupport::RecordingList list("list");
+    legacy::CheckDocument(f, &list, engine::kWalkToEnd);
+    engine::CloseDocument(f);
+    return list.Texts();
+}
+
+TEST(GlimmetWindow, EachCommandThenACheckFindsWhatAFreshCheckFinds) {
+    testsupport::ScopedTempDir outside;
+    const std::string doc = outside.File("long.qwd");
+    ASSERT_TRUE(LongDoc().WriteFile(doc));
+    const std::vector<std::string> fresh = FreshCheck(doc);
+    ASSERT_GT(fresh.size(), 1u);
+    ASSERT_EQ(fresh.back(), "Document CORRUPT");
+
+    using Command = std::function<void(Rig&)>;
+    const struct Row {
+        const char* name;
+        Command run;
+    } rows[] = {
+        {"nothing", [](Rig&) {}},
+        {"Find",
+         [](Rig& r) {
+             r.dialogs.commands.search = inspector::SearchChoice{false, "3999", false};
+             r.window->findAction->trigger();
+         }},
+        {"Scramble",
+         [](Rig& r) {
+             r.own.answer = ScrambleChoice{true, true};
+             r.ctx.messages.script = {engine::MsgAnswer::Ok};
+             r.window->scrambleAction->trigger();
+         }},
+        {"details",
+         [](Rig& r) {
+             r.sheet().SetActivePage(kCodesPage);
+             for (uint32_t row : {0u, 2u, 4u}) r.codes().SelectItem(row);
+             r.sheet().SetActivePage(kPrefixPage);
+             r.prefix().SelectItem(2);
+         }},
+        {"print of every part",
+         [](Rig& r) {
+             r.dialogs.pdf = r.dir.File("all.pdf");
+             inspector::PrintChoice c;
+             c.format = c.prefixSummary = c.prefixAll = c.codesSummary = c.codesSelected = c.corruption = true;
+             r.dialogs.commands.print = c;
+             r.window->printAction->trigger();
+             ASSERT_TRUE(std::filesystem::exists(r.dialogs.pdf));
+         }},
+        {"row edit saved unchanged",
+         [](Rig& r) {
+             r.sheet().SetActivePage(kPrefixPage);
+             inspector::CPrefixPage& p = r.prefix();
+             if (!p.hexBox->isChecked()) p.hexBox->click();
+             p.SelectItem(1);
+             int row = -1;
+             for (size_t i = 1; i < p.details.Size() && row < 0; ++i)
+                 if (p.details.FileOffset(i) != engine::kNoFileOffset) row = static_cast<int>(i);
+             ASSERT_GE(row, 1);
+             r.dialogs.edit = [](const std::string& text) { return inspector::HexRowEditState::FromRow(text)->RowText(); };
+             inspector::SelectListRow(p.detailList, row, false);
+             p.DetailDoubleClicked(row);
+             ASSERT_EQ(r.dialogs.edits, 1);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Rig r;
+        // Progress dialogs serve the event loop, as the window's do.
+        r.ctx.progress.onPump = [] { QCoreApplication::processEvents(); };
+        const std::string path = r.dir.File("long.qwd");
+        std::filesystem::copy_file(doc, path);
+        // Loading fills every page at once: the Codes page's list is one
+        // window long when the Corruption page checks.
+        r.Start();
+        for (int page : {kCodesPage, kPrefixPage, kInfoPage}) r.sheet().SetActivePage(page);
+        r.sheet().LoadDocument(path, false);
+        EXPECT_EQ(Rig::Texts(r.corruption().model), fresh);
+        row.run(r);
+        r.sheet().RefreshAllPages(inspector::kUpdateDocument);
+        EXPECT_EQ(Rig::Texts(r.corruption().model), fresh);
+        EXPECT_EQ(FileBytes(path), FileBytes(doc));
+    }
+}
+
+}  // namespace
+}  // namespace legacy::testing
