@@ -965,6 +965,49 @@ TEST(Batch, APlainFileNamedGlimmetStopsTheRun) {
     EXPECT_FALSE(r.sheet().Batch());
 }
 
+// A Find leaves the Codes page showing and its list filling in steps from
+// the event loop; the batch's checks run their progress dialogs meanwhile.
+// No box, and each file's verdict once, after the check of that file.
+TEST(Batch, AfterAFindEachFileRunsUnattendedWithItsVerdictOnce) {
+    CommandRig r;
+    r.ctx.progress.onPump = [] { QCoreApplication::processEvents(); };
+    auto longSound = [] {
+        testsupport::DocBuilder b = SoundDoc();
+        for (int i = 0; i < 4000; ++i)
+            b.body.Text("Hello World " + std::to_string(i)).Var(testsupport::Func(0xD4, 0x06, {1}));
+        return b;
+    };
+    r.Start(r.Write("first.qwd", longSound()));
+    r.fake().search = SearchChoice{false, "World", false};
+    r.window->findAction->trigger();
+    ASSERT_EQ(r.sheet().ActivePage(), kCodesPage);
+
+    std::filesystem::create_directory(r.dir.File("in"));
+    std::vector<std::string> paths;
+    for (const char* name : {"in/a.qwd", "in/b.qwd"}) {
+        paths.push_back(r.dir.File(name));
+        ASSERT_TRUE(longSound().WriteFile(paths.back()));
+    }
+    r.fake().openMany = paths;
+    r.fake().batch = Choice(true, true, false);
+    r.window->openAction->trigger();
+    EXPECT_EQ(r.Boxes(), std::vector<std::string>{});
+
+    std::vector<std::string> expected;
+    for (const char* name : {"a.qwd", "b.qwd"}) {
+        for (const std::string& file : {r.dir.File(std::string("in/") + name), r.dir.File(std::string("in/glimmet/") + name)}) {
+            expected.push_back("File: " + file);
+            expected.push_back("No Corruption Found");
+        }
+    }
+    std::vector<std::string> info = r.Info();
+    for (std::string& l : info) l = l.substr(0, l.find("  ----- Date: "));
+    EXPECT_EQ(info, expected);
+    r.repair().model.Flush();
+    for (const auto& l : r.repair().model.Lines())
+        EXPECT_EQ(l.text.find("Fixed Packet"), std::string::npos) << l.text;  // nothing to fix in a sound file
+}
+
 TEST(Batch, AFailedRepairLeavesItsOriginal) {
     CommandRig r;
     r.Start();
@@ -979,3 +1022,4 @@ TEST(Batch, AFailedRepairLeavesItsOriginal) {
 }  // namespace
 
 }  // namespace inspector::testing
+
