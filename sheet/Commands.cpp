@@ -476,7 +476,9 @@ void Commands::Extract() {
 
 void Commands::ExtractText() {
     BusyScope busy(*this);
-    std::string name = ReplaceExtension(engine::Ctx().sink.fileName, ".txt");
+    // Beside the file the text comes from: without a document the one last
+    // refused (a bare ".txt" would be a hidden file in the working folder).
+    std::string name = ReplaceExtension(Source(), ".txt");
     if (!s_.dialogs->Extract(name, CheckOutput())) return;
     RunRepairMode(false, name);
     if (s_.pages->Job().textWritten)
