@@ -269,7 +269,11 @@ void Mediator::OnlineHelp() {
 }
 
 void Mediator::OpenGuide(const char* fileName) {
-  (void)ports_.opener->OpenFile(clsFileSystem::JoinPath(ports_.programDir, fileName));
+  const std::string path = clsFileSystem::JoinPath(ports_.programDir, fileName);
+  // A desktop with nothing set for the guide would otherwise do nothing.
+  if (!ports_.opener->OpenFile(path))
+    ports_.messages->Show("Could not open " + path + ": no program is set to open this kind of file.",
+                          kProjectTitle, MessageIcon::Exclamation);
 }
 
 }  // namespace frontend

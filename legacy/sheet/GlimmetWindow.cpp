@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "engine/EngineContext.h"
+#include "engine/Format.h"
 #include "legacy/engine/GlimmetOpen.h"
 #include "legacy/sheet/CorruptionPage.h"
 #include "legacy/sheet/GlimmetSheetProfile.h"
@@ -20,9 +21,10 @@ using namespace inspector;
 namespace {
 
 engine::MsgAnswer Box(const std::string& text, const char* caption,
-                      engine::MsgButtons buttons = engine::MsgButtons::Ok) {
+                      engine::MsgButtons buttons = engine::MsgButtons::Ok,
+                      engine::MsgIcon icon = engine::MsgIcon::None) {
     engine::MessageService* m = engine::Ctx().hosts.messages;
-    return m ? m->Show(text, caption, engine::MsgIcon::None, buttons) : engine::MsgAnswer::Cancel;
+    return m ? m->Show(text, caption, icon, buttons) : engine::MsgAnswer::Cancel;
 }
 
 // The words of a command line: blanks part them, double quotes hold blanks
@@ -106,7 +108,8 @@ void LaunchHelpBrowser(desktop::DesktopOpener* opener, desktop::ProgramLauncher*
     std::fclose(f);
     const BrowserStart start = BrowserCommand(command, page);
     if (start.program.empty() || !launcher || !launcher->StartDetached(start.program, start.args))
-        Box("Could not start the browser : " + start.program, "Error");
+        Box(engine::Format<engine::Msg::NothingOpensFile>(page.c_str()), "Error", engine::MsgButtons::Ok,
+            engine::MsgIcon::Warning);
 }
 
 void ScrambleCommand(CTabSheet& sheet, GlimmetDialogs& dialogs) {

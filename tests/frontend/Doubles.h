@@ -185,11 +185,14 @@ class FakeLauncher : public desktop::ProgramLauncher {
 
 class FakeOpener : public desktop::DesktopOpener {
  public:
-  bool OpenFile(const std::string& p) override { files.push_back(p); return true; }
+  bool OpenFile(const std::string& p) override {
+    files.push_back(p);
+    return fileOk;
+  }
   bool OpenUrl(const std::string& u) override { urls.push_back(u); return urlOk; }
   bool HasHtmlHandler() override { return html; }
   std::vector<std::string> files, urls;
-  bool html = true, urlOk = true;
+  bool html = true, urlOk = true, fileOk = true;
 };
 
 // A Mediator over doubles, initialised as Main does.

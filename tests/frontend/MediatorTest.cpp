@@ -282,6 +282,16 @@ TEST(Help, OnlineHelpAndGuides) {
   rig.mediator->OpenGuide("DocCorrupt.pdf");
   EXPECT_EQ(rig.opener.files,
             (std::vector<std::string>{"/opt/quillwright/QuickStart.pdf", "/opt/quillwright/DocCorrupt.pdf"}));
+  EXPECT_EQ(rig.messages.boxes.size(), 2u);
+
+  // Nothing set to open a guide: said, not silent.
+  rig.opener.fileOk = false;
+  rig.mediator->OpenGuide("QuickStart.pdf");
+  ASSERT_EQ(rig.messages.boxes.size(), 3u);
+  EXPECT_EQ(rig.messages.boxes[2].text,
+            "Could not open /opt/quillwright/QuickStart.pdf: no program is set to open this kind of file.");
+  EXPECT_EQ(rig.messages.boxes[2].caption, "Quillwright, Mendora");
+  EXPECT_EQ(rig.messages.boxes[2].icon, MessageIcon::Exclamation);
 }
 
 // --- intake over real folders ---

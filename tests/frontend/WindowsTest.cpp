@@ -33,7 +33,8 @@ struct AppRig {
   FakeLauncher launcher;
   FakeOpener opener;
   std::unique_ptr<MendoraApp> app;
-  AppRig() {
+  // `realOpener`: the desktop's own opener, not the double.
+  explicit AppRig(bool realOpener = false) {
     MediatorPorts o;
     o.dialogs = &dialogs;
     o.messages = &messages;
@@ -42,7 +43,7 @@ struct AppRig {
     o.fileTimes = &times;
     o.automation = &automation;
     o.launcher = &launcher;
-    o.opener = &opener;
+    o.opener = realOpener ? nullptr : &opener;
     app = std::make_unique<MendoraApp>("/opt/qw", o);
     app->Start();
   }
@@ -204,6 +205,74 @@ TEST(HelpMenu, GuidesOnlineHelpAndAbout) {
   r.f2().mnuAbout->trigger();
   ASSERT_NE(r.app->about(), nullptr);
   EXPECT_TRUE(r.app->about()->isVisible());
+}
+
+// Sets an environment variable (or with nullptr removes it) while it lives.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const QByteArray* value) : name_(name), had_(qEnvironmentVariableIsSet(name)) {
+    if (had_) old_ = qgetenv(name);
+    if (value) qputenv(name, *value);
+    else qunsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (had_) qputenv(name_, old_);
+    else qunsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  bool had_;
+  QByteArray old_;
+};
+
+// Online Help on a desktop that names no browser, or one whose browser
+// cannot be started: the two boxes, through the desktop's own opener.
+TEST(HelpMenu, OnlineHelpWithoutABrowserShowsItsBoxes) {
+  QTemporaryDir bin;
+  const QByteArray path = bin.path().toUtf8();
+  const QByteArray none;
+  ScopedEnv pathEnv("PATH", &path), browser("BROWSER", nullptr), desktop("XDG_CURRENT_DESKTOP", nullptr),
+      defaultBrowser("DEFAULT_BROWSER", nullptr);
+  {
+    AppRig r(true);
+    r.f2().mnuOHelp->trigger();
+    ASSERT_EQ(r.messages.boxes.size(), 1u);
+    EXPECT_EQ(r.messages.boxes[0].text, "Could not find associated Browser");
+    EXPECT_EQ(r.messages.boxes[0].caption, "Browser Not Found");
+    EXPECT_EQ(r.messages.boxes[0].icon, MessageIcon::Exclamation);
+  }
+  {
+    // The desktop names a browser, but nothing can start it.
+    QFile mime(bin.filePath(QStringLiteral("xdg-mime")));
+    ASSERT_TRUE(mime.open(QIODevice::WriteOnly));
+    mime.write("#!/bin/sh\necho browser.desktop\n");
+    mime.close();
+    mime.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    AppRig r(true);
+    r.f2().mnuOHelp->trigger();
+    ASSERT_EQ(r.messages.boxes.size(), 1u);
+    EXPECT_EQ(r.messages.boxes[0].text, "Web Page not Opened");
+    EXPECT_EQ(r.messages.boxes[0].caption, "URL Failed");
+    EXPECT_EQ(r.messages.boxes[0].icon, MessageIcon::Exclamation);
+  }
+}
+
+// The guides on a desktop with nothing set to open them say so.
+TEST(HelpMenu, AGuideNothingOpensSaysSo) {
+  AppRig r;
+  r.opener.fileOk = false;
+  r.f2().mnuQuickStartGuide->trigger();
+  r.app->form3().Command1->click();
+  r.f2().mnuDocumentCorruptionGuide->trigger();
+  ASSERT_EQ(r.messages.boxes.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    const char* guide = i < 2 ? "QuickStart.pdf" : "DocCorrupt.pdf";
+    EXPECT_EQ(r.messages.boxes[i].text,
+              std::string("Could not open /opt/qw/") + guide + ": no program is set to open this kind of file.");
+    EXPECT_EQ(r.messages.boxes[i].caption, "Quillwright, Mendora");
+    EXPECT_EQ(r.messages.boxes[i].icon, MessageIcon::Exclamation);
+  }
 }
 
 TEST(Guides, BuiltBesideThePrograms) {

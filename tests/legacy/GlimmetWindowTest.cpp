@@ -477,7 +477,8 @@ TEST(GlimmetWindow, FileFormatStartsTheDesktopsBrowserOrSaysWhy) {
         {{"browser.desktop", ""}, folder, true, "Error|Netscape not registered with an OPEN key", {}},
         {{"browser.desktop", "browser %u"}, "", true, "Error|Problem getting path to GLIMMET.EXE", {}},
         {{"browser.desktop", "browser %u"}, empty, true, "Error|Coult not find file : " + empty + "/A_frntff.htm", {}},
-        {{"browser.desktop", "browser %u"}, folder, false, "Error|Could not start the browser : browser", {"browser", page}},
+        {{"browser.desktop", "browser %u"}, folder, false,
+         "Error|Could not open " + page + ": no program is set to open this kind of file.", {"browser", page}},
         {{"browser.desktop", "browser --new-window %U"}, folder, true, "", {"browser", "--new-window", page}},
         // Cut after the first ".exe"; a capital ".EXE" keeps the whole command.
         {{"b.desktop", "\"/opt/web browser/run.exe\" -osint %1"}, folder, true, "", {"/opt/web browser/run.exe", page}},

@@ -65,8 +65,9 @@ class FakeOpener : public desktop::DesktopOpener {
 public:
     bool OpenFile(const std::string& path) override {
         opened.push_back(path);
-        return true;
+        return opens;
     }
+    bool opens = true;
     bool OpenUrl(const std::string&) override { return false; }
     bool HasHtmlHandler() override { return true; }
     std::vector<std::string> opened;
@@ -608,6 +609,17 @@ TEST(FileFormat, OpensThePageBesideTheProgramOrSaysWhy) {
                                                    "Could not find file : " + r.dir.File("A_frntff.htm")}));
     for (const auto& b : r.ctx.messages.boxes) EXPECT_EQ(b.caption, "Error");
     EXPECT_EQ(r.opener.opened, std::vector<std::string>{r.dir.File("A_frntff.htm")});
+
+    // A desktop with nothing set to open the page: said, not silent.
+    r.ctx.messages.boxes.clear();
+    r.opener.opens = false;
+    r.window->fileFormatAction->trigger();
+    ASSERT_EQ(r.ctx.messages.boxes.size(), 1u);
+    EXPECT_EQ(r.Boxes()[0], "Could not open " + r.dir.File("A_frntff.htm") +
+                                ": no program is set to open this kind of file.");
+    EXPECT_EQ(r.ctx.messages.boxes[0].caption, "Error");
+    EXPECT_EQ(r.ctx.messages.boxes[0].icon, engine::MsgIcon::Warning);
+    EXPECT_EQ(r.ctx.messages.boxes[0].buttons, engine::MsgButtons::Ok);
 }
 
 TEST(FileFormat, TheShippedPageIsBesideTheProgram) {
