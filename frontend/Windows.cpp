@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -34,6 +35,26 @@ class DocumentItem : public QTreeWidgetItem {
   bool operator<(const QTreeWidgetItem& other) const override {
     return NameLess(text(0).toStdString(), other.text(0).toStdString());
   }
+};
+
+// Return and Enter on a list, taken before the list's own handling: what a
+// double-click on the current row does.
+class ReturnKey final : public QObject {
+ public:
+  ReturnKey(QAbstractItemView* view, std::function<void()> act) : QObject(view), view_(view), act_(std::move(act)) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || (key->modifiers() & ~Qt::KeypadModifier))
+      return false;
+    if (!view_->currentIndex().isValid()) return false;
+    act_();
+    return true;
+  }
+
+ private:
+  QAbstractItemView* view_;
+  std::function<void()> act_;
 };
 
 }  // namespace
@@ -164,6 +185,13 @@ void Form2::Attach(Mediator* mediator, Messages* messages) {
     });
   });
   connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) { Run([this] { m_->ViewDoc(); }); });
+  // Return on the current row: its click, then its double-click.
+  ListView1->installEventFilter(new ReturnKey(ListView1, [this] {
+    QTreeWidgetItem* item = ListView1->currentItem();
+    if (!item) return;
+    emit ListView1->itemClicked(item, 0);
+    emit ListView1->itemDoubleClicked(item, 0);
+  }));
   connect(Next, &QPushButton::clicked, this, [this] { Run([this] { m_->NextDocument(); }); });
   connect(btnExit, &QPushButton::clicked, this, [this] { if (onExit) onExit(); });
   connect(Label1, &QLabel::linkActivated, this, [this](const QString&) { Run([this] { m_->OpenMakerSite(); }); });

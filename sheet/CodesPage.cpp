@@ -70,6 +70,7 @@ CCodesPage::CCodesPage(CTabSheet& sheet, SheetDialogs& dialogs, int index, QWidg
     auto* outer = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     hexBox = new QCheckBox(QString::fromLatin1(engine::Text(engine::Msg::HexDisplay)), this);
+    hexBox->setShortcut(QKeySequence());  // its Alt+H is the Help menu's
     filterBox = new QCheckBox(QString::fromLatin1(engine::Text(engine::Msg::ApplyFilter)), this);
     filterBox->setChecked(filter_);
     codeName = new QLabel(profile_.pages.codeName ? QStringLiteral("Code name goes here") : QString(), this);
@@ -97,7 +98,7 @@ CCodesPage::CCodesPage(CTabSheet& sheet, SheetDialogs& dialogs, int index, QWidg
     connect(codeList->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (fill_ && value >= codeList->verticalScrollBar()->maximum()) StepFill(kStepBudget);
     });
-    connect(detailList, &QListView::doubleClicked, this, [this](const QModelIndex& i) { DetailDoubleClicked(i.row()); });
+    OnRowActivated(detailList, [this](int row) { DetailDoubleClicked(row); });
     connect(hexBox, &QCheckBox::clicked, this, [this](bool on) {
         sheet_.Settings().hex = on ? 1 : 0;
         sheet_.RefreshAllPages(kUpdateHex);

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "frontend/MendoraApp.h"
@@ -152,6 +153,28 @@ TEST(Form2, BatchFillsTheSortedListAndClickSelects) {
   EXPECT_FALSE(r.f2().bttnXInsert->isEnabled());
   EXPECT_EQ(r.app->mediator().GetSourceFile(), d + "/a.qwd");
   EXPECT_EQ(r.f2().lblRefreshHeader->text(), QStringLiteral("Document Header OK!"));
+}
+
+// Return on a listed document does what a double-click on it does: that
+// document becomes the current one and the inspector starts on it.
+TEST(Form2, ReturnOnARowIsItsDoubleClick) {
+  AppRig r;
+  for (const char* p : {"/d/a.qwd", "/d/b.qwd"}) r.f2().AddRow(p, p);
+  QTreeWidget* list = r.f2().ListView1;
+  list->sortItems(0, Qt::DescendingOrder);
+  list->setFocus();
+  list->setCurrentItem(list->topLevelItem(1));
+  QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_EQ(r.app->mediator().GetSourceFile(), "/d/a.qwd");
+  ASSERT_EQ(r.launcher.starts.size(), 1u);
+  EXPECT_EQ(r.launcher.starts[0].args, std::vector<std::string>{"/d/a.qwd"});
+  // The same by the mouse.
+  const QRect at = list->visualItemRect(list->topLevelItem(0));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at.center());
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at.center());
+  EXPECT_EQ(r.app->mediator().GetSourceFile(), "/d/b.qwd");
+  ASSERT_EQ(r.launcher.starts.size(), 2u);
+  EXPECT_EQ(r.launcher.starts[1].args, std::vector<std::string>{"/d/b.qwd"});
 }
 
 TEST(Form2, ListSortsDescendingCaseInsensitiveTiesByCodePoint) {

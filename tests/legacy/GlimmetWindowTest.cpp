@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
@@ -297,6 +298,32 @@ TEST(GlimmetWindow, CorruptionDoubleClickGoesToCodesAndBackToThatLine) {
     EXPECT_EQ(inspector::SelectedListRow(page.list), row);
     EXPECT_FALSE(r.window->backButton->isEnabled());
     EXPECT_EQ(r.ctx.window.beeps, 0);
+}
+
+// Return on a finding is its double-click; Alt+H is the Help menu's.
+TEST(GlimmetWindow, TheKeyboardReachesWhatTheMouseDoes) {
+    Rig r;
+    r.Start("samples/damaged.qwd");
+    r.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(r.window.get()));
+    r.sheet().SetActivePage(kInfoPage);
+    CCorruptionPage& page = r.corruption();
+    const int row = Rig::RowWith(page.model, engine::kTagPacket);
+    ASSERT_GE(row, 0);
+    page.list->setFocus();
+    inspector::SelectListRow(page.list, row, false);
+    QTest::keyClick(page.list, Qt::Key_Return);
+    EXPECT_EQ(r.sheet().ActivePage(), kPrefixPage);
+    ASSERT_EQ(r.sheet().History().size(), 1u);
+    EXPECT_EQ(r.sheet().History()[0].pageKind, 4u);
+
+    for (int shown : {kPrefixPage, kCodesPage, kSubDocPage}) {
+        r.sheet().SetActivePage(shown);
+        QTest::keyClick(r.window.get(), Qt::Key_H, Qt::AltModifier);
+        QApplication::processEvents();
+        EXPECT_TRUE(r.window->helpMenu->isVisible()) << shown;
+        r.window->helpMenu->close();
+    }
 }
 
 TEST(GlimmetWindow, PrefixFollowsAndBackReturnsToThePacketLine) {
