@@ -460,12 +460,15 @@ bool QtCommandDialogs::Extract(std::string& name, const OutputCheck& check) {
     return RunOutput(COutputDialog::Kind::Extract, name, check);
 }
 
-std::optional<LogFont> QtCommandDialogs::ChooseFont(const std::optional<LogFont>& current) {
+QFont FontDialogStart(const std::optional<LogFont>& current) {
     SheetSettings s;
     s.listFont = current;
-    const QFont start = ListFontOf(s).value_or(QFont());
+    return ListOrFixedFont(s);
+}
+
+std::optional<LogFont> QtCommandDialogs::ChooseFont(const std::optional<LogFont>& current) {
     bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, start, owner_);
+    const QFont chosen = QFontDialog::getFont(&ok, FontDialogStart(current), owner_);
     if (!ok) return std::nullopt;
     return LogFontOf(chosen);
 }

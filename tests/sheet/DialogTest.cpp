@@ -7,6 +7,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -295,6 +297,25 @@ TEST(CommandHelpers, ProposalsAndPointSizes) {
     EXPECT_EQ(PrintPointSize(-1, "2"), 2);
     EXPECT_EQ(PrintPointSize(-1, "25"), 9);
     EXPECT_EQ(PrintPointSize(-1, ""), 9);
+}
+
+// The Font dialog starts at the font the lists are drawn in: the fixed
+// font by default, so that accepting it keeps the hex columns in line.
+TEST(FontDialog, StartsAtTheListsFont) {
+    const QFont fixed = FontDialogStart(std::nullopt);
+    EXPECT_EQ(fixed, QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    EXPECT_TRUE(QFontInfo(fixed).fixedPitch());
+    LogFont chosen;
+    chosen.faceName = "Serif";
+    chosen.height = -17;
+    chosen.italic = 1;
+    const QFont set = FontDialogStart(chosen);
+    EXPECT_EQ(set.family(), QStringLiteral("Serif"));
+    EXPECT_EQ(set.pixelSize(), 17);
+    EXPECT_TRUE(set.italic());
+    // What the dialog gives back from its start is the list font again.
+    EXPECT_EQ(LogFontOf(set).faceName, "Serif");
+    EXPECT_EQ(LogFontOf(set).height, -17);
 }
 
 }  // namespace
