@@ -20,6 +20,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "platform/desktop/TextFit.h"
+
 namespace frontend {
 
 namespace {
@@ -342,6 +344,7 @@ Form3::Form3(QWidget* parent) : QDialog(parent) {
   });
   connect(btnCancel, &QPushButton::clicked, this, [this] { hide(); });
   connect(Command1, &QPushButton::clicked, this, [this] { if (onGuide) onGuide(); });
+  desktop::FitToText(this, sizeHint().width());
 }
 
 frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
@@ -365,6 +368,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
   cmdOK = new QPushButton(QStringLiteral("OK"), this);
   layout->addWidget(cmdOK, 0, Qt::AlignRight);
   connect(cmdOK, &QPushButton::clicked, this, [this] { close(); });
+  desktop::FitToText(this, sizeHint().width());
 }
 
 std::optional<std::string> QtDialogs::OpenDocument() {

@@ -13,6 +13,7 @@
 #include "legacy/sheet/CorruptionPage.h"
 #include "legacy/sheet/GlimmetSheetProfile.h"
 #include "platform/desktop/Desktop.h"
+#include "platform/desktop/TextFit.h"
 
 namespace legacy {
 
@@ -158,7 +159,7 @@ CScrambleDialog::CScrambleDialog(QWidget* parent) : QDialog(parent) {
     v->addLayout(row);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    resize(440, 0);
+    desktop::FitToText(this, 440);
 }
 
 void CScrambleDialog::accept() {

@@ -19,6 +19,7 @@
 
 #include "frontend/MendoraApp.h"
 #include "tests/frontend/Doubles.h"
+#include "tests/support/Readable.h"
 
 namespace frontend::testing {
 namespace {
@@ -296,6 +297,16 @@ TEST(HelpMenu, AGuideNothingOpensSaysSo) {
     EXPECT_EQ(r.messages.boxes[i].caption, "Quillwright, Mendora");
     EXPECT_EQ(r.messages.boxes[i].icon, MessageIcon::Exclamation);
   }
+}
+
+// Mendora's windows with text are laid out to it in every font.
+TEST(Layout, TheBatchChooserAndAboutAreReadableInEveryFont) {
+  AppRig r;
+  r.app->form3().hide();
+  r.f2().mnuAbout->trigger();
+  ASSERT_NE(r.app->about(), nullptr);
+  for (QWidget* w : std::initializer_list<QWidget*>{&r.app->form1(), &r.app->form3(), r.app->about()})
+    readable::ExpectReadableInEveryFont(w, w->windowTitle().toStdString());
 }
 
 TEST(Guides, BuiltBesideThePrograms) {

@@ -2,6 +2,7 @@
 // driven through its real widgets with fake dialogs and recording hosts.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QUrl>
@@ -31,11 +33,13 @@
 #include "legacy/sheet/GlimmetWindow.h"
 #include "platform/desktop/Desktop.h"
 #include "sheet/CodesPage.h"
+#include "sheet/Dialogs.h"
 #include "sheet/FilterPage.h"
 #include "sheet/Pages.h"
 #include "sheet/PrefixPage.h"
 #include "sheet/HexRowEdit.h"
 #include "tests/sheet/PageRig.h"
+#include "tests/support/Readable.h"
 #include "tests/sheet/Fixtures.h"
 #include "tests/support/QwgBuilder.h"
 #include "tests/support/QwgSound.h"
@@ -324,6 +328,61 @@ TEST(GlimmetWindow, TheKeyboardReachesWhatTheMouseDoes) {
         EXPECT_TRUE(r.window->helpMenu->isVisible()) << shown;
         r.window->helpMenu->close();
     }
+}
+
+QStringList LabelTexts(QWidget* d) {
+    QStringList out;
+    for (QLabel* l : d->findChildren<QLabel*>())
+        if (!l->text().isEmpty()) out << l->text();
+    return out;
+}
+
+QStringList ButtonTexts(QWidget* d) {
+    QStringList out;
+    for (QAbstractButton* b : d->findChildren<QAbstractButton*>()) out << b->text();
+    return out;
+}
+
+// Glimmet's own forms of About, Help, Find and Scramble, with their texts
+// laid out readably in every font.
+TEST(GlimmetDialogs, AboutHelpFindAndScrambleTexts) {
+    const inspector::SheetProfile& p = GlimmetSheetProfile();
+    inspector::CAboutDialog about(p);
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("About glimmet"));
+    EXPECT_EQ(LabelTexts(&about), (QStringList{"QW Document Viewer", "Version 1.0"}));
+    EXPECT_EQ(ButtonTexts(&about), QStringList{"OK"});
+
+    inspector::CHelpTipsDialog help(p);
+    EXPECT_EQ(help.windowTitle(), QStringLiteral("Help"));
+    const QStringList tips = LabelTexts(&help);
+    ASSERT_EQ(tips.size(), 6);
+    EXPECT_EQ(tips[0], "GLIMMET can read and display QW 6.x and QW 7 documents.  It can also read and display QWG 2.x "
+                       "and QWG 3 image files.");
+    EXPECT_EQ(tips[1], "1) Double-click any underlined object title  to display the definition  of that object.");
+    EXPECT_EQ(tips[3], "Note: When you uncheck the Filter check box, your last selected item remains selected to  let "
+                       "you see the unfiltered codes that were around your selected code.");
+
+    inspector::CSearchDialog find(inspector::SearchChoice{}, p.searchCaption);
+    EXPECT_EQ(find.windowTitle(), QStringLiteral("Dialog"));
+    EXPECT_EQ(LabelTexts(&find), QStringList{"Find what:"});
+    EXPECT_EQ(ButtonTexts(&find), (QStringList{"Current Position", "Top of File", "Case Sensitive", "OK", "Cancel"}));
+    EXPECT_TRUE(find.current->isChecked());
+
+    CScrambleDialog scramble;
+    EXPECT_EQ(scramble.windowTitle(), QStringLiteral("Scramble"));
+    EXPECT_EQ(LabelTexts(&scramble),
+              (QStringList{"WARNING!  This cannot be undone!",
+                           "Convert all simple characters to X's.   This is provided to destroy sensitive information "
+                           "in documents to useless information.  So the document can be sent  to Tarnwell for "
+                           "debugging purposes.  This will leave all other formatting infomation unchanged."}));
+    EXPECT_EQ(ButtonTexts(&scramble), (QStringList{"Include main document",
+                                                   "Include subdocuments (text boxes, headers, etc.)",
+                                                   "Destroy sensitive data!", "Cancel"}));
+    EXPECT_TRUE(scramble.mainDocument->isChecked());
+    EXPECT_TRUE(scramble.subDocuments->isChecked());
+
+    for (QWidget* d : std::initializer_list<QWidget*>{&about, &help, &find, &scramble})
+        readable::ExpectReadableInEveryFont(d, d->windowTitle().toStdString());
 }
 
 TEST(GlimmetWindow, PrefixFollowsAndBackReturnsToThePacketLine) {
