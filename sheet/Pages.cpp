@@ -421,7 +421,9 @@ void CFormatPage::Fill() {
     } else {
         model.Append(engine::Text(engine::Msg::NoFileOpen), 0);
         model.Flush();
-        for (QLabel* l : {prefixSize, codeAreaSize, classId}) l->clear();
+        prefixSize->clear();
+        codeAreaSize->clear();
+        if (sheet_.Profile().pages.formatClearsClassId) classId->clear();
     }
     needsRefill_ = false;
 }

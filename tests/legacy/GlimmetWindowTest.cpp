@@ -203,6 +203,20 @@ TEST(GlimmetWindow, CaptionTabsAndMenu134) {
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
 }
 
+// Glimmet's Info page with no file open says so and keeps the class id it
+// showed last; it has no size fields.
+TEST(GlimmetWindow, InfoPageKeepsTheClassIdWithNoFileOpen) {
+    Rig r;
+    r.Start(r.Write("sound.qwd", inspector::testing::SoundDoc()));
+    inspector::CFormatPage& info = *r.window->formatPage();
+    const QString classId = info.classId->text();
+    EXPECT_EQ(classId, QStringLiteral("File is a Quillwright 6.x format."));
+    EXPECT_FALSE(info.prefixSize->isVisible());
+    r.window->closeAction->trigger();
+    EXPECT_EQ(Rig::Texts(info.model), std::vector<std::string>{"No File Open"});
+    EXPECT_EQ(info.classId->text(), classId);
+}
+
 TEST(GlimmetWindow, SettingsLiveUnderOstrelGlimmetWithThePartsKeysOnly) {
     Rig r;
     {

@@ -476,6 +476,7 @@ TEST(FormatPage, HeaderListingFieldsAndLazyFill) {
     r.window->closeAction->trigger();
     EXPECT_EQ(r.FormatLines(), std::vector<std::string>{"No File Open"});
     EXPECT_TRUE(r.format().codeAreaSize->text().isEmpty());
+    EXPECT_TRUE(r.format().classId->text().isEmpty());
 }
 
 TEST(FormatPage, StorageTreeFlipsItsImages) {
