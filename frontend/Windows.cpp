@@ -1,10 +1,13 @@
 #include "frontend/Windows.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,6 +19,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpacerItem>
 #include <QStatusBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -261,6 +265,13 @@ void Form2::SetIndicatorTexts(const std::string& header, const std::string& body
 bool Form2::QuillwrightOptionSelected() { return chkQW->isChecked(); }
 bool Form2::InspectorOptionSelected() { return chkGlimmet->isChecked(); }
 
+void Form2::SetBusy(bool busy) {
+  if (busy)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QApplication::restoreOverrideCursor();
+}
+
 void Form2::BringForward() {
   show();
   raise();
@@ -307,8 +318,10 @@ void Form1::Attach(Mediator* mediator, Messages* messages) {
   connect(btnSource, &QPushButton::clicked, this, [this] { Guard(*messages_, [this] { m_->SourceFolder(); }); });
   connect(btnTarget, &QPushButton::clicked, this, [this] { Guard(*messages_, [this] { m_->TargetFolder(); }); });
   connect(Command1, &QPushButton::clicked, this, [this] {
-    Guard(*messages_, [this] { m_->StartBatch(); });
-    hide();
+    bool started = false;
+    Guard(*messages_, [this, &started] { started = m_->StartBatchFrom(txtSrcFolder->text().toStdString()); });
+    // A folder that is not there keeps the dialog, and what was typed, up.
+    if (started) hide();
   });
   connect(Command2, &QPushButton::clicked, this, [this] { hide(); });
 }
@@ -383,10 +396,34 @@ std::string QtDialogs::BrowseForFolder(const std::string& prompt) {
   return QFileDialog::getExistingDirectory(owner_, Q(prompt)).toStdString();
 }
 
+int TitleRoom(const QString& title) {
+  // The window manager draws the title in a font of its own, often bold and
+  // larger, beside an icon and three buttons.
+  QFont font = QApplication::font("QMdiSubWindowTitleBar");
+  font.setBold(true);
+  font.setPointSizeF(font.pointSizeF() * 1.25);
+  return QFontMetrics(font).horizontalAdvance(title) + 160;
+}
+
+void FitTitle(QMessageBox* box) {
+  auto* grid = qobject_cast<QGridLayout*>(box->layout());
+  if (!grid) return;
+  // The box takes its layout's width at the least: a row as wide as the
+  // title needs keeps the title whole.
+  grid->addItem(new QSpacerItem(TitleRoom(box->windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 void QtMessages::Show(const std::string& text, const std::string& caption, MessageIcon icon) {
   QMessageBox box(icon == MessageIcon::Exclamation ? QMessageBox::Warning : QMessageBox::NoIcon, Q(caption), Q(text),
                   QMessageBox::Ok, owner_);
+  FitTitle(&box);
+  // The arrow over a box that waits for the user, also while Mendora waits
+  // on Quillwright.
+  const bool busy = QApplication::overrideCursor() != nullptr;
+  if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
   box.exec();
+  if (busy) QApplication::restoreOverrideCursor();
 }
 
 void QtPump::ProcessEvents() { QCoreApplication::processEvents(); }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -149,6 +151,33 @@ TEST(Sequences, SuccessLogsWithPumpCounts) {
   EXPECT_TRUE(rig.mediator->RemoveDelayCode());
   EXPECT_EQ(rig.log, RemoveDelayCodeSuccess("/d/my doc.qwd"));
   EXPECT_EQ(rig.automation.live, 0);
+}
+
+// Every conversation with Quillwright shows the busy cursor for its length,
+// also when the server takes long to answer or fails.
+TEST(Sequences, TheBusyCursorForTheLengthOfEverySequence) {
+  const struct {
+    const char* name;
+    std::function<void(Mediator&)> run;
+  } sequences[] = {
+      {"XInsert", [](Mediator& m) { m.XInsert(); }},
+      {"BlockCutPaste", [](Mediator& m) { m.BlockCutPaste(); }},
+      {"RemoveDelayCode", [](Mediator& m) { m.RemoveDelayCode(); }},
+      {"ViewDoc in Quillwright", [](Mediator& m) { m.ViewDoc(); }},
+  };
+  for (bool fails : {false, true}) {
+    for (const auto& sequence : sequences) {
+      Rig rig;
+      rig.main.quillwright = true;
+      rig.automation.unavailable = fails;
+      rig.mediator->SetSourceFile("/d/x.qwd");
+      int busyWhileAsked = -1;
+      rig.automation.onCreate = [&] { busyWhileAsked = rig.main.busy; };
+      sequence.run(*rig.mediator);
+      EXPECT_EQ(busyWhileAsked, 1) << sequence.name << (fails ? ", failing" : "");
+      EXPECT_EQ(rig.main.busy, 0) << sequence.name << (fails ? ", failing" : "");
+    }
+  }
 }
 
 TEST(Sequences, XInsertFailureRegions) {
@@ -382,6 +411,27 @@ TEST(Intake, BatchWithoutUsableFolderListsNothing) {
     EXPECT_EQ(rig.mediator->GetSourceFile(), "/keep.qwd");
     EXPECT_EQ(rig.messages.boxes.size(), 1u) << folder;
   }
+}
+
+// "Start" with a folder typed into the Source box: used when it exists;
+// otherwise the box, and nothing listed or emptied.
+TEST(Intake, StartTakesATypedFolderThatExists) {
+  TempDir d = MixedFolder();
+  for (const std::string& typed : {std::string(), std::string("/nonexistent/mendora/folder")}) {
+    Rig rig;
+    rig.main.AddRow("/keep.qwd", "/keep.qwd");
+    EXPECT_FALSE(rig.mediator->StartBatchFrom(typed)) << typed;
+    ASSERT_EQ(rig.messages.boxes.size(), 1u) << typed;
+    EXPECT_EQ(rig.messages.boxes[0].text, "No source folder has been selected.");
+    EXPECT_EQ(rig.messages.boxes[0].caption, "Quillwright, Mendora");
+    EXPECT_EQ(rig.main.rows.size(), 1u) << typed;
+    EXPECT_NE(rig.mediator->states().current(), &rig.mediator->states().two());
+  }
+  Rig rig;
+  EXPECT_TRUE(rig.mediator->StartBatchFrom(d.str()));
+  EXPECT_EQ(rig.mediator->GetSourceFolder(), d.str());
+  EXPECT_EQ(rig.main.rows.size(), 4u);
+  EXPECT_EQ(rig.mediator->GetSourceFile(), d.str() + "/e.Qwd");
 }
 
 TEST(Intake, LargeFolderDrainsWithoutRecursion) {

@@ -12,10 +12,17 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QFontMetrics>
+#include <QTimer>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
 
 #include "frontend/MendoraApp.h"
 #include "tests/frontend/Doubles.h"
@@ -328,6 +335,138 @@ TEST(Form2, ExitPathsEndTheProgram) {
   r.f2().mnuExit->trigger();
   r.f2().close();
   EXPECT_EQ(exits, 3);
+}
+
+// ---- The real window, driven as a person does ----------------------------
+
+QTemporaryDir* FolderOf(std::initializer_list<const char*> names) {
+  auto* dir = new QTemporaryDir;
+  for (const char* n : names) {
+    QFile f(dir->filePath(QString::fromLatin1(n)));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  return dir;
+}
+
+// Tools > Batch: the dialog comes up modal; a folder typed into Source is
+// used when it is there, and one that is not keeps the dialog and the text.
+TEST(RealWindow, ToolsBatchTakesATypedFolder) {
+  std::unique_ptr<QTemporaryDir> dir(FolderOf({"a.qwd", "b.qwd", "notes.txt"}));
+  AppRig r;
+  r.app->form3().hide();
+  r.f2().AddRow("/kept.qwd", "/kept.qwd");
+  r.f2().mnuBatch->trigger();
+  Form1& batch = r.app->form1();
+  ASSERT_TRUE(batch.isVisible());
+  EXPECT_EQ(batch.windowModality(), Qt::ApplicationModal);
+
+  QTest::keyClicks(batch.txtSrcFolder, QStringLiteral("/no/such/folder"));
+  QTest::mouseClick(batch.Command1, Qt::LeftButton);
+  ASSERT_EQ(r.messages.boxes.size(), 1u);
+  EXPECT_EQ(r.messages.boxes[0].text, "No source folder has been selected.");
+  EXPECT_TRUE(batch.isVisible());
+  EXPECT_EQ(batch.txtSrcFolder->text(), QStringLiteral("/no/such/folder"));
+  EXPECT_EQ(r.Rows(), std::vector<std::string>{"/kept.qwd"});
+
+  batch.txtSrcFolder->selectAll();
+  QTest::keyClicks(batch.txtSrcFolder, dir->path());
+  QTest::mouseClick(batch.Command1, Qt::LeftButton);
+  EXPECT_FALSE(batch.isVisible());
+  const std::string d = dir->path().toStdString();
+  EXPECT_EQ(r.Rows(), (std::vector<std::string>{d + "/b.qwd", d + "/a.qwd"}));
+  EXPECT_EQ(r.app->mediator().GetSourceFile(), d + "/b.qwd");
+  EXPECT_EQ(r.messages.boxes.size(), 1u);
+}
+
+TEST(RealWindow, TheBatchDialogsCancelChangesNothing) {
+  std::unique_ptr<QTemporaryDir> dir(FolderOf({"a.qwd"}));
+  AppRig r;
+  r.app->form3().hide();
+  r.f2().AddRow("/kept.qwd", "/kept.qwd");
+  r.f2().mnuBatch->trigger();
+  Form1& batch = r.app->form1();
+  QTest::keyClicks(batch.txtSrcFolder, dir->path());
+  QTest::mouseClick(batch.Command2, Qt::LeftButton);
+  EXPECT_FALSE(batch.isVisible());
+  EXPECT_EQ(r.Rows(), std::vector<std::string>{"/kept.qwd"});
+  EXPECT_TRUE(r.messages.boxes.empty());
+  // Opened again, it keeps what was typed.
+  r.f2().mnuBatch->trigger();
+  EXPECT_EQ(batch.txtSrcFolder->text(), dir->path());
+  QTest::mouseClick(batch.Command2, Qt::LeftButton);
+}
+
+// File > Open lists the document and judges its age; Tools > Analyze starts
+// the inspector on it; the header refresh, picked from the list and run by
+// "Next" or by its button, talks to Quillwright.
+TEST(RealWindow, OpenAnalyzeAndRefresh) {
+  AppRig r;
+  r.app->form3().hide();
+  r.dialogs.open = "/docs/report.qwd";
+  r.times.dates["/docs/report.qwd"] = r.clock.today;
+  r.f2().mnuOpen->trigger();
+  EXPECT_EQ(r.Rows(), std::vector<std::string>{"/docs/report.qwd"});
+  EXPECT_EQ(r.f2().lblRefreshHeader->text(), QStringLiteral("Document Header OK!"));
+  EXPECT_EQ(r.f2().indicatorColour(), kColourGreen);
+
+  r.f2().mnuAnalyze->trigger();
+  ASSERT_EQ(r.launcher.starts.size(), 1u);
+  EXPECT_EQ(r.launcher.starts[0].program, "/opt/qw/salvino");
+  EXPECT_EQ(r.launcher.starts[0].args, std::vector<std::string>{"/docs/report.qwd"});
+
+  QComboBox* combo = r.f2().cboDocTroubleshooting;
+  combo->setFocus();
+  QTest::keyClick(combo, Qt::Key_Down);
+  EXPECT_EQ(combo->currentText(), QStringLiteral("Refresh document header"));
+  EXPECT_TRUE(r.f2().frmCheckForCorruption->isVisible());
+  // While Quillwright is asked, the busy cursor; afterwards the usual one.
+  Qt::CursorShape whileAsked = Qt::ArrowCursor;
+  r.automation.onCreate = [&] {
+    if (const QCursor* c = QApplication::overrideCursor()) whileAsked = c->shape();
+  };
+  QTest::mouseClick(r.f2().Command2, Qt::LeftButton);
+  EXPECT_EQ(whileAsked, Qt::WaitCursor);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  ASSERT_FALSE(r.log.empty());
+  EXPECT_NE(std::find(r.log.begin(), r.log.end(), "FileInsert s:/docs/report.qwd"), r.log.end());
+  r.log.clear();
+  r.f2().bttnXInsert->click();
+  EXPECT_NE(std::find(r.log.begin(), r.log.end(), "FileInsert s:/docs/report.qwd"), r.log.end());
+}
+
+// Every way out ends the program's own loop, through the real quit.
+TEST(RealWindow, ExitEndsTheProgram) {
+  const struct {
+    const char* name;
+    std::function<void(Form2&)> leave;
+  } ways[] = {
+      {"Exit button", [](Form2& f) { QTest::mouseClick(f.btnExit, Qt::LeftButton); }},
+      {"File > Exit", [](Form2& f) { f.mnuExit->trigger(); }},
+      {"closing the window", [](Form2& f) { f.close(); }},
+  };
+  for (const auto& way : ways) {
+    AppRig r;
+    bool quitting = false;
+    const QMetaObject::Connection c =
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] { quitting = true; });
+    QTimer::singleShot(0, [&] { way.leave(r.f2()); });
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(QApplication::exec(), 0) << way.name;
+    EXPECT_TRUE(quitting) << way.name;
+    QObject::disconnect(c);
+  }
+}
+
+// Mendora's boxes are wide enough for their title as the window manager
+// draws it.
+TEST(RealWindow, ABoxTitleIsWhole) {
+  QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kProjectTitle), QStringLiteral("Done."), QMessageBox::Ok);
+  FitTitle(&box);
+  box.show();
+  QApplication::processEvents();
+  EXPECT_GE(box.width(), TitleRoom(box.windowTitle()));
+  EXPECT_GT(TitleRoom(box.windowTitle()), QFontMetrics(box.font()).horizontalAdvance(box.windowTitle()));
+  box.hide();
 }
 
 TEST(ProgramLauncher, ArgumentsArriveWholeWithoutAShell) {
