@@ -310,6 +310,7 @@ Form1::Form1(QWidget* parent) : QDialog(parent) {
   buttons->addWidget(Command1);
   buttons->addWidget(Command2);
   layout->addLayout(buttons);
+  desktop::FitToText(this, sizeHint().width());
 }
 
 void Form1::Attach(Mediator* mediator, Messages* messages) {
@@ -396,21 +397,12 @@ std::string QtDialogs::BrowseForFolder(const std::string& prompt) {
   return QFileDialog::getExistingDirectory(owner_, Q(prompt)).toStdString();
 }
 
-int TitleRoom(const QString& title) {
-  // The window manager draws the title in a font of its own, often bold and
-  // larger, beside an icon and three buttons.
-  QFont font = QApplication::font("QMdiSubWindowTitleBar");
-  font.setBold(true);
-  font.setPointSizeF(font.pointSizeF() * 1.25);
-  return QFontMetrics(font).horizontalAdvance(title) + 160;
-}
-
 void FitTitle(QMessageBox* box) {
   auto* grid = qobject_cast<QGridLayout*>(box->layout());
   if (!grid) return;
   // The box takes its layout's width at the least: a row as wide as the
   // title needs keeps the title whole.
-  grid->addItem(new QSpacerItem(TitleRoom(box->windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+  grid->addItem(new QSpacerItem(desktop::TitleRoom(box->windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
                 grid->rowCount(), 0, 1, grid->columnCount());
 }
 

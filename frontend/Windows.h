@@ -138,9 +138,8 @@ class QtDialogs : public Dialogs {
   QWidget* owner_;
 };
 
-// The room a window's title needs as the window manager draws it.
-int TitleRoom(const QString& title);
-// A message box at least that wide: its title is never cut short.
+// A message box at least as wide as its title needs (desktop::TitleRoom):
+// the title is never cut short.
 void FitTitle(QMessageBox* box);
 
 class QtMessages : public Messages {

@@ -390,6 +390,7 @@ CAboutDialog::CAboutDialog(const SheetProfile& profile, QWidget* parent) : QDial
     auto* v = new QVBoxLayout(this);
     v->addLayout(h);
     v->addLayout(OkCancel(this, "OK", &ok, nullptr));
+    desktop::FitToText(this, 0);
 }
 
 LogFont LogFontOf(const QFont& font) {

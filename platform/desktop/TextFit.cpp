@@ -1,6 +1,9 @@
 #include "platform/desktop/TextFit.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFont>
+#include <QFontMetrics>
 #include <QLayout>
 #include <QWidget>
 #include <algorithm>
@@ -48,10 +51,19 @@ class TextFit final : public QObject {
 
 }  // namespace
 
+int TitleRoom(const QString& title) {
+  QFont font = QApplication::font("QMdiSubWindowTitleBar");
+  font.setBold(true);
+  font.setPointSizeF(font.pointSizeF() * 1.25);
+  return QFontMetrics(font).horizontalAdvance(title) + 160;
+}
+
 void FitToText(QWidget* window, int width) {
   auto* fit = new TextFit(window);
   window->installEventFilter(fit);
-  window->resize(width, window->height());
+  const int room = TitleRoom(window->windowTitle());
+  window->setMinimumWidth(room);
+  window->resize(std::max(width, room), window->height());
   fit->Fit();
 }
 

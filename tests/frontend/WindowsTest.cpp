@@ -25,6 +25,7 @@
 #include <memory>
 
 #include "frontend/MendoraApp.h"
+#include "platform/desktop/TextFit.h"
 #include "tests/frontend/Doubles.h"
 #include "tests/support/Readable.h"
 
@@ -464,8 +465,8 @@ TEST(RealWindow, ABoxTitleIsWhole) {
   FitTitle(&box);
   box.show();
   QApplication::processEvents();
-  EXPECT_GE(box.width(), TitleRoom(box.windowTitle()));
-  EXPECT_GT(TitleRoom(box.windowTitle()), QFontMetrics(box.font()).horizontalAdvance(box.windowTitle()));
+  EXPECT_GE(box.width(), desktop::TitleRoom(box.windowTitle()));
+  EXPECT_GT(desktop::TitleRoom(box.windowTitle()), QFontMetrics(box.font()).horizontalAdvance(box.windowTitle()));
   box.hide();
 }
 

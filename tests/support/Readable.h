@@ -1,6 +1,7 @@
 #pragma once
-// Whether a window's texts can be read as laid out: every label's text fits
-// the rectangle the label has, and no two controls lie over each other.
+// Whether a window's texts can be read as laid out: its title is whole,
+// every label's text fits the rectangle the label has, and no two controls
+// lie over each other.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include <QWidget>
 #include <string>
 #include <vector>
+
+#include "platform/desktop/TextFit.h"
 
 namespace readable {
 
@@ -40,6 +43,10 @@ inline std::string Name(const QWidget* w) {
 
 // The window as shown now.
 inline void ExpectReadable(QWidget* window, const std::string& where) {
+    // Its title, as the window manager draws it, whole.
+    if (window->isWindow()) {
+        EXPECT_GE(window->width(), desktop::TitleRoom(window->windowTitle())) << where << ": title";
+    }
     std::vector<QWidget*> controls;
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(window)) continue;
