@@ -23,6 +23,7 @@
 #include <QStatusBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/desktop/TextFit.h"
 
@@ -310,7 +311,8 @@ Form1::Form1(QWidget* parent) : QDialog(parent) {
   buttons->addWidget(Command1);
   buttons->addWidget(Command2);
   layout->addLayout(buttons);
-  desktop::FitToText(this, sizeHint().width());
+  // Wide enough for a folder's path to be read as it is typed.
+  desktop::FitToText(this, std::max(sizeHint().width(), 460));
 }
 
 void Form1::Attach(Mediator* mediator, Messages* messages) {
