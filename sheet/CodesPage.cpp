@@ -15,6 +15,7 @@
 #include "engine/Captions.h"
 #include "engine/DocFile.h"
 #include "engine/EngineContext.h"
+#include "engine/Operation.h"
 #include "engine/Format.h"
 #include "engine/OutputSink.h"
 #include "engine/PacketNames.h"
@@ -364,9 +365,18 @@ void CCodesPage::StepFill(std::chrono::milliseconds budget) {
         return;
     }
     const uint64_t round = fillRound_;
-    QTimer::singleShot(0, this, [this, round] {
-        if (round == fillRound_) StepFill(kStepBudget);
-    });
+    QTimer::singleShot(0, this, [this, round] { StepFillLater(round); });
+}
+
+// A step from the event loop waits while an engine operation runs (a check
+// or a repair serving its progress dialog): the list fills on afterwards.
+void CCodesPage::StepFillLater(uint64_t round) {
+    if (round != fillRound_) return;
+    if (engine::CurrentOperation() != engine::Operation::None) {
+        QTimer::singleShot(kStepBudget, this, [this, round] { StepFillLater(round); });
+        return;
+    }
+    StepFill(kStepBudget);
 }
 
 void CCodesPage::FinishFill() {
