@@ -225,57 +225,6 @@ private:
     bool pressed_ = false;
 };
 
-// While a print job runs the check's default-list lines go to the page, so
-// that a printed check finds, counts and says what a listed one does.
-class PrintedList final : public ListTarget {
-public:
-    explicit PrintedList(ListTarget* report) : report_(report) {}
-    void Append(std::string_view text, uint32_t tag) override {
-        {
-            SinkSwitches switches = CurrentSwitches();
-            switches.stopValue = 0;
-            OperationScope scope(CurrentOperation(), switches);
-            PrintLine(report_, text);
-        }
-        last_.assign(text);
-        lastTag_ = tag;
-        ++size_;
-    }
-    size_t Size() const override { return size_; }
-    std::string Text(size_t i) const override { return i + 1 == size_ ? last_ : std::string(); }
-    uint32_t Tag(size_t i) const override { return i + 1 == size_ ? lastTag_ : 0; }
-    void RemoveLast() override {
-        if (size_ > 0) --size_;
-    }
-
-private:
-    ListTarget* report_;
-    std::string last_;
-    uint32_t lastTag_ = 0;
-    size_t size_ = 0;
-};
-
-// The sink's switches for the length of one check: the default list is the
-// report (or its printed form; without a report a silent list, so that the
-// counts come out the same), the stop value 0, no describer target.
-class CheckSinkScope {
-public:
-    explicit CheckSinkScope(ListTarget* report)
-        : printed_(report), scope_(Operation::CheckCount, Switches(report, &printed_)) {}
-    ~CheckSinkScope() { Ctx().check.progress = nullptr; }
-    CheckSinkScope(const CheckSinkScope&) = delete;
-    CheckSinkScope& operator=(const CheckSinkScope&) = delete;
-
-private:
-    static SinkSwitches Switches(ListTarget* report, PrintedList* printed) {
-        SinkSwitches s;
-        s.defaultList = !report ? SilentTarget() : Ctx().sink.printer ? printed : report;
-        return s;
-    }
-    PrintedList printed_;
-    OperationScope scope_;
-};
-
 bool CountsFindings(Pass pass) {
     return (pass == Pass::Count || pass == Pass::Book) && Ctx().sink.defaultList != nullptr;
 }
@@ -710,6 +659,53 @@ public:
 
 }  // namespace
 
+// While a print job runs the check's default-list lines go to the page, so
+// that a printed check finds, counts and says what a listed one does.
+class CheckReportScope::PrintedList final : public ListTarget {
+public:
+    explicit PrintedList(ListTarget* report) : report_(report) {}
+    void Append(std::string_view text, uint32_t tag) override {
+        {
+            SinkSwitches switches = CurrentSwitches();
+            switches.stopValue = 0;
+            OperationScope scope(CurrentOperation(), switches);
+            PrintLine(report_, text);
+        }
+        last_.assign(text);
+        lastTag_ = tag;
+        ++size_;
+    }
+    size_t Size() const override { return size_; }
+    std::string Text(size_t i) const override { return i + 1 == size_ ? last_ : std::string(); }
+    uint32_t Tag(size_t i) const override { return i + 1 == size_ ? lastTag_ : 0; }
+    void RemoveLast() override {
+        if (size_ > 0) --size_;
+    }
+
+private:
+    ListTarget* report_;
+    std::string last_;
+    uint32_t lastTag_ = 0;
+    size_t size_ = 0;
+};
+
+namespace {
+SinkSwitches CheckSwitches(ListTarget* report, ListTarget* printed, bool silentWithoutReport) {
+    SinkSwitches s;
+    if (!report)
+        s.defaultList = silentWithoutReport ? SilentTarget() : nullptr;
+    else
+        s.defaultList = Ctx().sink.printer ? printed : report;
+    return s;
+}
+}  // namespace
+
+CheckReportScope::CheckReportScope(ListTarget* report, bool silentWithoutReport)
+    : printed_(std::make_unique<PrintedList>(report)),
+      scope_(Operation::CheckCount, CheckSwitches(report, printed_.get(), silentWithoutReport)) {}
+
+CheckReportScope::~CheckReportScope() { Ctx().check.progress = nullptr; }
+
 const ReferenceCounter& SalvinoReferenceCounter() {
     static const SalvinoCounter counter;
     return counter;
@@ -865,7 +861,7 @@ int CheckDocument(DocFile* f, ListTarget* report) {
     if (c.doc.packets.empty() && ReadIndex(f, report) != 0) return 1;
     c.profile->refCounter->Reset(c.doc.packets);
 
-    CheckSinkScope scope(report);
+    CheckReportScope scope(report, true);
     CancelWatch watch;
 
     if (!PacketPass(f, st)) return Canceled(report);

@@ -6,9 +6,11 @@
 // check (tables and ranges) without visible lines.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
+#include "engine/Operation.h"
 #include "engine/Targets.h"
 
 namespace engine {
@@ -21,6 +23,25 @@ class CProgressDialog;
 enum class RefCountMode {
     Count,     // the check: adds to the counted uses (or books, while the stop value is -1)
     ListOnly,  // showing a packet: lists findings and data, counts nothing
+};
+
+// The sink's switches for the length of one check (operation CheckCount):
+// the default list is the report or, while a print job runs, a list that
+// prints what reaches it, so that a printed check finds, counts and says
+// what a listed one does; without a report a silent list
+// (`silentWithoutReport`, the counts come out the same) or none. The check's
+// progress dialog is gone afterwards.
+class CheckReportScope {
+public:
+    CheckReportScope(ListTarget* report, bool silentWithoutReport);
+    ~CheckReportScope();
+    CheckReportScope(const CheckReportScope&) = delete;
+    CheckReportScope& operator=(const CheckReportScope&) = delete;
+
+private:
+    class PrintedList;
+    std::unique_ptr<PrintedList> printed_;
+    OperationScope scope_;
 };
 
 // 0 when the check gave its verdict; 1 when it could not (no index, no

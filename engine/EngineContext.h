@@ -31,7 +31,9 @@ struct Hosts {
 struct EngineContext {
     const Profile* profile = &InstalledProfile();
     Hosts hosts;
-    Operation operation = Operation::None;  // set only by an OperationScope
+    // Set only by an OperationScope (and swapped whole around the steps of a
+    // walk kept on its own stack, SwapInOperationState).
+    Operation operation = Operation::None;
     SinkState sink;
     DocumentState doc;
     DescriberContext describer;

@@ -19,6 +19,13 @@ SinkSwitches CurrentSwitches() {
     return SinkSwitches{c.sink.stopValue, c.sink.defaultList, c.sink.usageList, c.describer.currentTarget};
 }
 
+OperationState CurrentOperationState() { return OperationState{Ctx().operation, CurrentSwitches()}; }
+
+void SwapInOperationState(const OperationState& state) {
+    Ctx().operation = state.operation;
+    Apply(state.switches);
+}
+
 OperationScope::OperationScope(Operation op, const SinkSwitches& switches)
     : previous_(Ctx().operation), previousSwitches_(CurrentSwitches()) {
     Ctx().operation = op;

@@ -33,6 +33,19 @@ struct SinkSwitches {
 // The switches as they are now.
 SinkSwitches CurrentSwitches();
 
+// The running operation with its switches, whole. A walk kept on a stack of
+// its own between steps (the code list's fill) is an operation of its own:
+// around each step its state is put in and the caller's put back, so that
+// neither sees the other's (a fill stepped from a check's progress dialog
+// must not book or count into that check).
+struct OperationState {
+    Operation operation = Operation::None;
+    SinkSwitches switches;
+};
+OperationState CurrentOperationState();
+// Only for that swap; everything else goes through an OperationScope.
+void SwapInOperationState(const OperationState& state);
+
 class OperationScope {
 public:
     OperationScope(Operation op, const SinkSwitches& switches);

@@ -131,27 +131,39 @@ void EnsurePacketTable(DocFile* f, int mode, int captionId) {
 WalkSideState WalkSideState::Save(DocFile* f) {
     const EngineContext& c = Ctx();
     WalkSideState s;
+    s.operation = CurrentOperationState();
+    s.profile = c.profile;
     s.invalidTextMarker = c.sink.invalidTextMarker;
     s.nextLineOffset = c.sink.nextLineOffset;
     s.dumpOrigin = c.sink.dumpOrigin;
     s.undoLevel = c.check.undoLevel;
     s.undoStart = c.check.undoStart;
+    s.undoMarkers = c.check.undoMarkers;
     s.progress = c.check.progress;
-    s.currentTarget = c.describer.currentTarget;
     s.header = c.doc.header;
     s.filePos = f ? SeekDocFile(f, 0, 1) : -1;
     return s;
 }
 
+WalkSideState WalkSideState::Own(DocFile* f, Operation op) {
+    WalkSideState s = Save(f);
+    SinkSwitches clean;
+    clean.describerTarget = s.operation.switches.describerTarget;
+    s.operation = OperationState{op, clean};
+    return s;
+}
+
 void WalkSideState::Restore(DocFile* f) const {
     EngineContext& c = Ctx();
+    SwapInOperationState(operation);
+    if (profile) c.profile = profile;
     c.sink.invalidTextMarker = invalidTextMarker;
     c.sink.nextLineOffset = nextLineOffset;
     c.sink.dumpOrigin = dumpOrigin;
     c.check.undoLevel = undoLevel;
     c.check.undoStart = undoStart;
+    c.check.undoMarkers = undoMarkers;
     c.check.progress = progress;
-    c.describer.currentTarget = currentTarget;
     c.doc.header = header;
     if (f && filePos >= 0) SeekDocFile(f, filePos, 0);
 }
@@ -179,6 +191,9 @@ int32_t ListCodeAt(DocFile* f, ListTarget* target, int64_t fileOffset, int mode,
     if (fileOffset <= 0 || fileOffset > 0x7FFFFFFF || !f) return 0;
     const auto offset = static_cast<uint32_t>(fileOffset);
     const WalkSideState keep = WalkSideState::Save(f);
+    // A row is made whenever it is drawn, also from the event loop of a
+    // check's progress dialog: a listing of its own, nothing of the check's.
+    WalkSideState::Own(f, Operation::Listing).Restore(nullptr);
     EngineContext& c = Ctx();
     // A walk of the list that begins at the item: the document area starts
     // there for its length. A dialog without a window stands for one that
@@ -208,7 +223,11 @@ int32_t DescribeCodeAt(DocFile* f, ListTarget* target, uint32_t start, int64_t f
     const int64_t at = fileOffset != kNoFileOffset ? fileOffset : int64_t{OffsetOf(start)};
     if (at <= 0) return 0;
     EnsurePacketTable(f, mode, 0);
-    OperationScope scope(Operation::Detail);
+    // A detail of its own, whatever runs around it (a fill that ends from
+    // the event loop of a check's dialog shows its first line's detail):
+    // it neither books nor counts into that operation, nor moves its walk.
+    const WalkSideState keep = WalkSideState::Save(f);
+    WalkSideState::Own(f, Operation::Detail).Restore(nullptr);
     CodeWalkRequest rq;
     rq.file = f;
     rq.sink = target;
@@ -218,11 +237,17 @@ int32_t DescribeCodeAt(DocFile* f, ListTarget* target, uint32_t start, int64_t f
     rq.groupMask = kAllOnes;
     rq.classMask = kAllOnes;
     rq.length = length;
-    return WalkCodeStream(rq);
+    const int32_t r = WalkCodeStream(rq);
+    keep.Restore(f);
+    return r;
 }
 
 int32_t SearchDocumentText(DocFile* f, uint32_t start, uint32_t length, const char* text,
                            bool caseSensitive) {
+    // A search of its own: the walk ends at its hit, and nothing of where it
+    // ended (an undo area's marking, the file position) is left behind.
+    const WalkSideState keep = WalkSideState::Save(f);
+    WalkSideState::Own(f, Operation::Listing).Restore(nullptr);
     CodeWalkRequest rq;
     rq.file = f;
     rq.startOffset = start;
@@ -232,7 +257,9 @@ int32_t SearchDocumentText(DocFile* f, uint32_t start, uint32_t length, const ch
     rq.length = length;
     rq.searchText = text ? text : "";
     rq.caseSensitive = caseSensitive;
-    return WalkCodeStream(rq);
+    const int32_t r = WalkCodeStream(rq);
+    keep.Restore(f);
+    return r;
 }
 
 int ScrambleTextBlock(DocFile* f, ListTarget* results, uint32_t offset, uint32_t size) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/Document.h"
+#include "engine/Operation.h"
 #include "engine/OutputSink.h"
 #include "engine/Targets.h"
 #include "engine/Walker.h"
@@ -12,27 +13,38 @@
 namespace engine {
 
 struct DocFile;
+struct Profile;
 class CProgressDialog;
 
 // Loads the packet table when it is not (what the code list needs first).
 void EnsurePacketTable(DocFile* f, int mode, int captionId);
 
-// The context a walk of the body changes beside its lines: the sink's undo
-// marking and pending offsets, the undo area, the header (its document
-// offset says where a walk begins), the file position and whose progress
-// dialog is up. A walk kept between windows holds its own copy.
+// The context a walk of the body changes or reads beside its lines: the
+// operation it runs as with the sink's switches, the profile (a check may
+// stand in its own counter), the sink's undo marking and pending offsets,
+// the undo area and the markers met, the header (its document offset says
+// where a walk begins), the file position and whose progress dialog is up.
+// A walk kept between windows holds its own copy; a walk run inside another
+// (from the event loop of the other's progress dialog) puts back the one it
+// found.
 struct WalkSideState {
+    OperationState operation;
+    const Profile* profile = nullptr;
     int16_t invalidTextMarker = 0;
     int64_t nextLineOffset = kNoFileOffset;
     SinkState::DumpOrigin dumpOrigin;
     uint16_t undoLevel = 0;
     uint32_t undoStart = 0;
+    uint32_t undoMarkers = 0;
     CProgressDialog* progress = nullptr;
-    ListTarget* currentTarget = nullptr;
     FileHeader header;
     int32_t filePos = -1;
 
     static WalkSideState Save(DocFile* f);
+    // The state as now, as the walk of an operation `op` of its own: clean
+    // switches (no stop value, no default list, no usage list), the
+    // describer target kept.
+    static WalkSideState Own(DocFile* f, Operation op);
     void Restore(DocFile* f) const;
 };
 

@@ -145,6 +145,15 @@ void FillOffsets(uint32_t* to, uint32_t first, uint32_t count) {
 }
 
 // The repair's probe walks without a sink and leaves the title alone.
+// A header that says where a document area begins: a document's (its
+// signature aside, which damage may have taken), with that place inside the
+// file.
+bool HasDocumentArea(const FileHeader& h, int64_t fileLength) {
+    const bool document = h.Signature() == kSignature ||
+                          (h.ProductType() == 1 && (h.FileType() == 10 || h.FileType() == 17));
+    return document && h.DocOffset() >= 16 && h.DocOffset() < fileLength;
+}
+
 bool IsOldLayout(const FileHeader& h) {
     return h.Signature() == kSignature && h.ProductType() == 1 &&
            (h.FileType() == 10 || h.FileType() == 17) && h.MajorVersion() == 0;
@@ -769,16 +778,17 @@ int32_t Walk::Run() {
     sinkState_ = &ctx.sink;
 
     // The extraction may be given a file that is not the open document:
-    // its layout and its document area come from its own header.
+    // its layout and its document area come from its own header. A file
+    // whose header is no document's (plain text, anything refused as no
+    // document at all) has no document area: all of it is read for text.
     FileHeader own = ctx.doc.header;
     if (rq_.extract) {
         const int32_t at = SeekDocFile(f, 0, 1);
         FileHeader read;
-        if (SeekDocFile(f, 0, 0) == 0 &&
-            ReadDocFile(f, read.bytes, sizeof read.bytes) == static_cast<int32_t>(sizeof read.bytes)) {
-            oldLayout_ = IsOldLayout(read);
-            if (f != ctx.doc.file) own = read;
-        }
+        const bool whole = SeekDocFile(f, 0, 0) == 0 &&
+                           ReadDocFile(f, read.bytes, sizeof read.bytes) == static_cast<int32_t>(sizeof read.bytes);
+        if (whole) oldLayout_ = IsOldLayout(read);
+        if (f != ctx.doc.file) own = whole && HasDocumentArea(read, SeekDocFile(f, 0, 2)) ? read : FileHeader{};
         if (at >= 0) SeekDocFile(f, at, 0);
     }
     tables_ = TablesFor(*text_, oldLayout_);

@@ -103,7 +103,7 @@ void State2::Command1(std::string&) {
   queue_ = Stack();
   const std::string folder = mediator_->GetSourceFolder();
   if (folder.empty()) {
-    mediator_->messages().Show("No source folder has been selected.");
+    mediator_->messages().Show(kNoSourceFolder);
     return;
   }
   const auto names = mediator_->listing().List(folder);

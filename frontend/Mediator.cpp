@@ -10,6 +10,19 @@ constexpr const char* kQuillwrightOpenFailed = "The document could not be opened
 
 using bus::Variant;
 
+// The busy cursor for the length of a conversation with Quillwright, which
+// may take long to answer or not answer at all.
+class Busy {
+ public:
+  explicit Busy(MainView& main) : main_(main) { main_.SetBusy(true); }
+  ~Busy() { main_.SetBusy(false); }
+  Busy(const Busy&) = delete;
+  Busy& operator=(const Busy&) = delete;
+
+ private:
+  MainView& main_;
+};
+
 Variant Int(std::int16_t v) { return Variant{v}; }
 Variant Text(const std::string& s) { return Variant{s}; }
 
@@ -126,6 +139,7 @@ void Mediator::RefreshSet() {
 }
 
 void Mediator::XInsert() {
+  const Busy busy(*ports_.main);
   const std::string path = GetSourceFile();
   std::unique_ptr<bus::AutomationObject> qw;
   try {
@@ -164,6 +178,7 @@ void Mediator::XInsert() {
 }
 
 void Mediator::BlockCutPaste() {
+  const Busy busy(*ports_.main);
   const std::string path = GetSourceFile();
   try {
     auto qw = ports_.automation->Create(kProgId);
@@ -194,6 +209,7 @@ void Mediator::BlockCutPaste() {
 }
 
 bool Mediator::RemoveDelayCode() {
+  const Busy busy(*ports_.main);
   const std::string path = GetSourceFile();
   try {
     auto qw = ports_.automation->Create(kProgId);
@@ -212,6 +228,7 @@ bool Mediator::RemoveDelayCode() {
 void Mediator::ViewDoc() {
   const std::string path = GetSourceFile();
   if (ports_.main->QuillwrightOptionSelected()) {
+    const Busy busy(*ports_.main);
     try {
       auto qw = ports_.automation->Create(kProgId);
       qw->Call("AppRestore");
@@ -253,6 +270,16 @@ void Mediator::StartBatch() {
   command->Execute();
 }
 
+bool Mediator::StartBatchFrom(const std::string& typedFolder) {
+  if (typedFolder.empty() || !ports_.listing->List(typedFolder)) {
+    ports_.messages->Show(kNoSourceFolder);
+    return false;
+  }
+  SetSourceFolder(typedFolder);
+  StartBatch();
+  return true;
+}
+
 void Mediator::NextDocument() {
   auto command = std::make_shared<Cmd2>();
   command->init(this);
@@ -269,7 +296,11 @@ void Mediator::OnlineHelp() {
 }
 
 void Mediator::OpenGuide(const char* fileName) {
-  (void)ports_.opener->OpenFile(clsFileSystem::JoinPath(ports_.programDir, fileName));
+  const std::string path = clsFileSystem::JoinPath(ports_.programDir, fileName);
+  // A desktop with nothing set for the guide would otherwise do nothing.
+  if (!ports_.opener->OpenFile(path))
+    ports_.messages->Show("Could not open " + path + ": no program is set to open this kind of file.",
+                          kProjectTitle, MessageIcon::Exclamation);
 }
 
 }  // namespace frontend

@@ -19,6 +19,7 @@ inline constexpr const char* kProgId = "Quillwright.Quillscript";
 inline constexpr const char* kInspectorProgram = "salvino";
 inline constexpr const char* kSupportForumUrl = "https://forum.quillwright.example/support";
 inline constexpr const char* kMakerUrl = "https://www.quillwright.example/";
+inline constexpr const char* kNoSourceFolder = "No source folder has been selected.";
 
 class Source {
  public:
@@ -108,6 +109,10 @@ class Mediator {
   void Next(const std::string& comboText);
   // "Start" of the batch dialog.
   void StartBatch();
+  // "Start" with the text of the dialog's Source box: a folder typed there
+  // is used when it exists; otherwise the box "No source folder has been
+  // selected." and false (the dialog stays, nothing is emptied).
+  bool StartBatchFrom(const std::string& typedFolder);
   // "Next Document".
   void NextDocument();
 

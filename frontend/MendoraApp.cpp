@@ -62,8 +62,21 @@ void MendoraApp::Start() {
   form3_->raise();
 }
 
-void MendoraApp::ShowBatchModal() { form1_->exec(); }
-void MendoraApp::ShowBatchModeless() { form1_->show(); }
+// Modal without a loop of its own: the program's loop serves it, and what
+// its buttons start runs there too.
+void MendoraApp::ShowBatchModal() {
+  form1_->hide();
+  form1_->setWindowModality(Qt::ApplicationModal);
+  form1_->show();
+  form1_->raise();
+  form1_->activateWindow();
+}
+
+void MendoraApp::ShowBatchModeless() {
+  form1_->hide();
+  form1_->setWindowModality(Qt::NonModal);
+  form1_->show();
+}
 
 void MendoraApp::ShowAbout() {
   // "OK" closes it; the next About builds a fresh one.

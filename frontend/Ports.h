@@ -30,6 +30,8 @@ class MainView {
   virtual bool QuillwrightOptionSelected() = 0;
   virtual bool InspectorOptionSelected() = 0;
   virtual void BringForward() = 0;
+  // The busy cursor while Mendora waits on Quillwright; calls nest.
+  virtual void SetBusy(bool busy) = 0;
 };
 
 class BatchView {

@@ -1,13 +1,17 @@
 #include "frontend/Windows.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,9 +19,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpacerItem>
 #include <QStatusBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+
+#include "platform/desktop/TextFit.h"
 
 namespace frontend {
 
@@ -34,6 +42,26 @@ class DocumentItem : public QTreeWidgetItem {
   bool operator<(const QTreeWidgetItem& other) const override {
     return NameLess(text(0).toStdString(), other.text(0).toStdString());
   }
+};
+
+// Return and Enter on a list, taken before the list's own handling: what a
+// double-click on the current row does.
+class ReturnKey final : public QObject {
+ public:
+  ReturnKey(QAbstractItemView* view, std::function<void()> act) : QObject(view), view_(view), act_(std::move(act)) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || (key->modifiers() & ~Qt::KeypadModifier))
+      return false;
+    if (!view_->currentIndex().isValid()) return false;
+    act_();
+    return true;
+  }
+
+ private:
+  QAbstractItemView* view_;
+  std::function<void()> act_;
 };
 
 }  // namespace
@@ -164,6 +192,13 @@ void Form2::Attach(Mediator* mediator, Messages* messages) {
     });
   });
   connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) { Run([this] { m_->ViewDoc(); }); });
+  // Return on the current row: its click, then its double-click.
+  ListView1->installEventFilter(new ReturnKey(ListView1, [this] {
+    QTreeWidgetItem* item = ListView1->currentItem();
+    if (!item) return;
+    emit ListView1->itemClicked(item, 0);
+    emit ListView1->itemDoubleClicked(item, 0);
+  }));
   connect(Next, &QPushButton::clicked, this, [this] { Run([this] { m_->NextDocument(); }); });
   connect(btnExit, &QPushButton::clicked, this, [this] { if (onExit) onExit(); });
   connect(Label1, &QLabel::linkActivated, this, [this](const QString&) { Run([this] { m_->OpenMakerSite(); }); });
@@ -231,6 +266,13 @@ void Form2::SetIndicatorTexts(const std::string& header, const std::string& body
 bool Form2::QuillwrightOptionSelected() { return chkQW->isChecked(); }
 bool Form2::InspectorOptionSelected() { return chkGlimmet->isChecked(); }
 
+void Form2::SetBusy(bool busy) {
+  if (busy)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QApplication::restoreOverrideCursor();
+}
+
 void Form2::BringForward() {
   show();
   raise();
@@ -269,6 +311,8 @@ Form1::Form1(QWidget* parent) : QDialog(parent) {
   buttons->addWidget(Command1);
   buttons->addWidget(Command2);
   layout->addLayout(buttons);
+  // Wide enough for a folder's path to be read as it is typed.
+  desktop::FitToText(this, std::max(sizeHint().width(), 460));
 }
 
 void Form1::Attach(Mediator* mediator, Messages* messages) {
@@ -277,8 +321,10 @@ void Form1::Attach(Mediator* mediator, Messages* messages) {
   connect(btnSource, &QPushButton::clicked, this, [this] { Guard(*messages_, [this] { m_->SourceFolder(); }); });
   connect(btnTarget, &QPushButton::clicked, this, [this] { Guard(*messages_, [this] { m_->TargetFolder(); }); });
   connect(Command1, &QPushButton::clicked, this, [this] {
-    Guard(*messages_, [this] { m_->StartBatch(); });
-    hide();
+    bool started = false;
+    Guard(*messages_, [this, &started] { started = m_->StartBatchFrom(txtSrcFolder->text().toStdString()); });
+    // A folder that is not there keeps the dialog, and what was typed, up.
+    if (started) hide();
   });
   connect(Command2, &QPushButton::clicked, this, [this] { hide(); });
 }
@@ -314,6 +360,7 @@ Form3::Form3(QWidget* parent) : QDialog(parent) {
   });
   connect(btnCancel, &QPushButton::clicked, this, [this] { hide(); });
   connect(Command1, &QPushButton::clicked, this, [this] { if (onGuide) onGuide(); });
+  desktop::FitToText(this, sizeHint().width());
 }
 
 frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
@@ -337,6 +384,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
   cmdOK = new QPushButton(QStringLiteral("OK"), this);
   layout->addWidget(cmdOK, 0, Qt::AlignRight);
   connect(cmdOK, &QPushButton::clicked, this, [this] { close(); });
+  desktop::FitToText(this, sizeHint().width());
 }
 
 std::optional<std::string> QtDialogs::OpenDocument() {
@@ -351,10 +399,25 @@ std::string QtDialogs::BrowseForFolder(const std::string& prompt) {
   return QFileDialog::getExistingDirectory(owner_, Q(prompt)).toStdString();
 }
 
+void FitTitle(QMessageBox* box) {
+  auto* grid = qobject_cast<QGridLayout*>(box->layout());
+  if (!grid) return;
+  // The box takes its layout's width at the least: a row as wide as the
+  // title needs keeps the title whole.
+  grid->addItem(new QSpacerItem(desktop::TitleRoom(box->windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 void QtMessages::Show(const std::string& text, const std::string& caption, MessageIcon icon) {
   QMessageBox box(icon == MessageIcon::Exclamation ? QMessageBox::Warning : QMessageBox::NoIcon, Q(caption), Q(text),
                   QMessageBox::Ok, owner_);
+  FitTitle(&box);
+  // The arrow over a box that waits for the user, also while Mendora waits
+  // on Quillwright.
+  const bool busy = QApplication::overrideCursor() != nullptr;
+  if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
   box.exec();
+  if (busy) QApplication::restoreOverrideCursor();
 }
 
 void QtPump::ProcessEvents() { QCoreApplication::processEvents(); }

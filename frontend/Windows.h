@@ -15,6 +15,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMessageBox;
 class QPushButton;
 class QRadioButton;
 class QTreeWidget;
@@ -44,6 +45,7 @@ class Form2 : public QMainWindow, public MainView {
   bool QuillwrightOptionSelected() override;
   bool InspectorOptionSelected() override;
   void BringForward() override;
+  void SetBusy(bool busy) override;
 
   // Hooks the application wires to the other windows.
   std::function<void()> onBatch, onAbout, onExit;
@@ -135,6 +137,10 @@ class QtDialogs : public Dialogs {
  private:
   QWidget* owner_;
 };
+
+// A message box at least as wide as its title needs (desktop::TitleRoom):
+// the title is never cut short.
+void FitTitle(QMessageBox* box);
 
 class QtMessages : public Messages {
  public:

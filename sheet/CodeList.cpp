@@ -290,7 +290,7 @@ CodeListFill::CodeListFill(const engine::CodeWalkRequest& request, engine::ListT
       stack_(std::make_unique<Stack>()) {
     request_.sink = forward_.get();
     engine::DocFile* f = request_.file;
-    own_ = engine::WalkSideState::Save(f);
+    own_ = engine::WalkSideState::Own(f, engine::Operation::Listing);
     own_.header = header;
     // The fill's dialog is the one up: the walk shows none of its own.
     own_.progress = progress_.get();

@@ -15,6 +15,7 @@
 #include "engine/Captions.h"
 #include "engine/DocFile.h"
 #include "engine/EngineContext.h"
+#include "engine/Operation.h"
 #include "engine/Format.h"
 #include "engine/OutputSink.h"
 #include "engine/PacketNames.h"
@@ -70,6 +71,7 @@ CCodesPage::CCodesPage(CTabSheet& sheet, SheetDialogs& dialogs, int index, QWidg
     auto* outer = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     hexBox = new QCheckBox(QString::fromLatin1(engine::Text(engine::Msg::HexDisplay)), this);
+    hexBox->setShortcut(QKeySequence());  // its Alt+H is the Help menu's
     filterBox = new QCheckBox(QString::fromLatin1(engine::Text(engine::Msg::ApplyFilter)), this);
     filterBox->setChecked(filter_);
     codeName = new QLabel(profile_.pages.codeName ? QStringLiteral("Code name goes here") : QString(), this);
@@ -97,7 +99,7 @@ CCodesPage::CCodesPage(CTabSheet& sheet, SheetDialogs& dialogs, int index, QWidg
     connect(codeList->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (fill_ && value >= codeList->verticalScrollBar()->maximum()) StepFill(kStepBudget);
     });
-    connect(detailList, &QListView::doubleClicked, this, [this](const QModelIndex& i) { DetailDoubleClicked(i.row()); });
+    OnRowActivated(detailList, [this](int row) { DetailDoubleClicked(row); });
     connect(hexBox, &QCheckBox::clicked, this, [this](bool on) {
         sheet_.Settings().hex = on ? 1 : 0;
         sheet_.RefreshAllPages(kUpdateHex);
@@ -371,9 +373,18 @@ void CCodesPage::StepFill(std::chrono::milliseconds budget) {
         return;
     }
     const uint64_t round = fillRound_;
-    QTimer::singleShot(0, this, [this, round] {
-        if (round == fillRound_) StepFill(kStepBudget);
-    });
+    QTimer::singleShot(0, this, [this, round] { StepFillLater(round); });
+}
+
+// A step from the event loop waits while an engine operation runs (a check
+// or a repair serving its progress dialog): the list fills on afterwards.
+void CCodesPage::StepFillLater(uint64_t round) {
+    if (round != fillRound_) return;
+    if (engine::CurrentOperation() != engine::Operation::None) {
+        QTimer::singleShot(kStepBudget, this, [this, round] { StepFillLater(round); });
+        return;
+    }
+    StepFill(kStepBudget);
 }
 
 void CCodesPage::FinishFill() {

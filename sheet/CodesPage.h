@@ -73,6 +73,7 @@ private:
     uint32_t Base() const;
     void FillCodeList();
     void StepFill(std::chrono::milliseconds budget);
+    void StepFillLater(uint64_t round);
     void EndFill();
     void StopFill();
     void SelectPlaceOrFirst(bool done);

@@ -26,9 +26,9 @@ namespace {
 
 const char kFetchFailed[] = "Unable to establish a DDE connection with Quillwright";
 
-void Box(const std::string& text, const std::string& caption = "") {
+void Box(const std::string& text, const std::string& caption = "", engine::MsgIcon icon = engine::MsgIcon::None) {
     if (engine::MessageService* m = engine::Ctx().hosts.messages)
-        m->Show(text, caption, engine::MsgIcon::None, engine::MsgButtons::Ok);
+        m->Show(text, caption, icon, engine::MsgButtons::Ok);
 }
 
 void Beep() {
@@ -475,7 +475,9 @@ void Commands::Extract() {
 
 void Commands::ExtractText() {
     BusyScope busy(*this);
-    std::string name = ReplaceExtension(engine::Ctx().sink.fileName, ".txt");
+    // Beside the file the text comes from: without a document the one last
+    // refused (a bare ".txt" would be a hidden file in the working folder).
+    std::string name = ReplaceExtension(Source(), ".txt");
     if (!s_.dialogs->Extract(name, CheckOutput())) return;
     RunRepairMode(false, name);
     if (s_.pages->Job().textWritten)
@@ -509,7 +511,9 @@ void Commands::FileFormat() {
     const std::string path = folder + "/A_frntff.htm";
     if (FILE* f = std::fopen(path.c_str(), "rb")) {
         std::fclose(f);
-        if (s_.opener) s_.opener->OpenFile(path);
+        // A desktop with nothing set for the page would otherwise do nothing.
+        if (!s_.opener || !s_.opener->OpenFile(path))
+            Box(engine::Format<engine::Msg::NothingOpensFile>(path.c_str()), "Error", engine::MsgIcon::Warning);
         return;
     }
     Box("Could not find file : " + path, "Error");

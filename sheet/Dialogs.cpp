@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "engine/EngineContext.h"
+#include "platform/desktop/TextFit.h"
 #include "sheet/ListOutput.h"
 #include "sheet/Pages.h"
 #include "sheet/SheetProfile.h"
@@ -81,7 +82,7 @@ CBatchTipDialog::CBatchTipDialog(QWidget* parent) : QDialog(parent) {
     v->addWidget(dontShow);
     v->addLayout(OkCancel(this, "OK", &ok, nullptr));
     connect(dontShow, &QCheckBox::clicked, this, [this] { dontShowAgain = dontShow->isChecked(); });
-    resize(420, 0);
+    desktop::FitToText(this, 420);
 }
 
 CBatchDialog::CBatchDialog(QWidget* parent) : QDialog(parent) {
@@ -121,7 +122,7 @@ CBatchDialog::CBatchDialog(QWidget* parent) : QDialog(parent) {
     for (QWidget* w : std::initializer_list<QWidget*>{copy, replace, warning}) w->setEnabled(false);
     for (QCheckBox* b : {repairCorruption, removeUndo, removeStyles})
         connect(b, &QCheckBox::clicked, this, &CBatchDialog::RepairClicked);
-    resize(460, 0);
+    desktop::FitToText(this, 460);
 }
 
 void CBatchDialog::ReadControls() {
@@ -295,7 +296,7 @@ CSearchDialog::CSearchDialog(const SearchChoice& initial, const char* caption, Q
     text->setFocus();
     connect(current, &QRadioButton::clicked, this, [this] { choice.fromCurrent = current->isChecked(); });
     connect(top, &QRadioButton::clicked, this, [this] { choice.fromCurrent = !top->isChecked(); });
-    resize(380, 0);
+    desktop::FitToText(this, 380);
 }
 
 void CSearchDialog::accept() {
@@ -338,7 +339,7 @@ COutputDialog::COutputDialog(Kind kind, const std::string& initial, OutputCheck 
     v->addLayout(row);
     v->addLayout(OkCancel(this, scramble ? "Remove sensitive data!" : engine::Text(engine::Msg::ExtractTextTitle), &ok, &cancel));
     connect(browseButton, &QPushButton::clicked, this, &COutputDialog::Browse);
-    resize(480, 0);
+    desktop::FitToText(this, 480);
 }
 
 void COutputDialog::Browse() {
@@ -372,7 +373,7 @@ CHelpTipsDialog::CHelpTipsDialog(const SheetProfile& profile, QWidget* parent) :
           "or image in a new \"Codes\"  window."})
         v->addWidget(Text(this, L(tip)));
     v->addLayout(OkCancel(this, "OK", &ok, nullptr));
-    resize(480, 0);
+    desktop::FitToText(this, 480);
 }
 
 CAboutDialog::CAboutDialog(const SheetProfile& profile, QWidget* parent) : QDialog(parent) {
@@ -389,6 +390,7 @@ CAboutDialog::CAboutDialog(const SheetProfile& profile, QWidget* parent) : QDial
     auto* v = new QVBoxLayout(this);
     v->addLayout(h);
     v->addLayout(OkCancel(this, "OK", &ok, nullptr));
+    desktop::FitToText(this, 0);
 }
 
 LogFont LogFontOf(const QFont& font) {
@@ -460,12 +462,15 @@ bool QtCommandDialogs::Extract(std::string& name, const OutputCheck& check) {
     return RunOutput(COutputDialog::Kind::Extract, name, check);
 }
 
-std::optional<LogFont> QtCommandDialogs::ChooseFont(const std::optional<LogFont>& current) {
+QFont FontDialogStart(const std::optional<LogFont>& current) {
     SheetSettings s;
     s.listFont = current;
-    const QFont start = ListFontOf(s).value_or(QFont());
+    return ListOrFixedFont(s);
+}
+
+std::optional<LogFont> QtCommandDialogs::ChooseFont(const std::optional<LogFont>& current) {
     bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, start, owner_);
+    const QFont chosen = QFontDialog::getFont(&ok, FontDialogStart(current), owner_);
     if (!ok) return std::nullopt;
     return LogFontOf(chosen);
 }

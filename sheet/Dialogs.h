@@ -131,6 +131,9 @@ public:
 
 // The font of a font dialog as the settings keep it, and back.
 LogFont LogFontOf(const QFont& font);
+// Where the Font dialog starts: the font the lists are drawn in now (the
+// fixed system font while no list font is set).
+QFont FontDialogStart(const std::optional<LogFont>& current);
 
 class QtCommandDialogs : public CommandDialogs {
 public:

@@ -21,7 +21,9 @@ std::string FetchTargetPath();
 bool IsPrivateFolder(const std::string& folder, unsigned uid);
 
 struct FetchTiming {
-    int settleMs = 200;    // the file's size must stay unchanged this long
+    // Where the system can tell when the writer has closed the file, that
+    // decides; elsewhere the file's size and time must stay unchanged this long.
+    int settleMs = 200;
     int totalMs = 30000;   // acceptance and the complete file within this
 };
 

@@ -1,6 +1,7 @@
 #include "sheet/Hosts.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QDialog>
@@ -30,12 +31,31 @@ QMessageBox::Icon IconOf(engine::MsgIcon icon) {
     return QMessageBox::NoIcon;
 }
 
+// A progress dialog that Escape (or closing it) cancels as its Cancel
+// button does: it stays up until the scan polls the press and ends, so the
+// window it disabled is never left without a way out.
+class ProgressWindow final : public QDialog {
+public:
+    explicit ProgressWindow(bool* cancel)
+        : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), cancel_(cancel) {}
+    void reject() override { *cancel_ = true; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        *cancel_ = true;
+        event->ignore();
+    }
+
+private:
+    bool* cancel_;
+};
+
 // The modeless dialog of one long scan; its owner is disabled while it lives.
 class QtProgressView final : public engine::ProgressView {
 public:
     QtProgressView(QWidget* owner, std::shared_ptr<int> open) : owner_(owner), open_(std::move(open)) {
         // Not a child of the owner: disabling the owner must leave Cancel usable.
-        dialog_ = new QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        dialog_ = new ProgressWindow(&cancel_);
         auto* layout = new QVBoxLayout(dialog_);
         auto* row = new QHBoxLayout;
         bar_ = new QProgressBar(dialog_);

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -52,6 +53,35 @@ QListView* MakeList(QWidget* parent, QAbstractItemModel* model, LineStyler style
     v->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     v->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     return v;
+}
+
+namespace {
+
+// Return and Enter on a list, taken before the list's own handling.
+class ReturnKey final : public QObject {
+public:
+    ReturnKey(QAbstractItemView* view, std::function<void(int)> act) : QObject(view), view_(view), act_(std::move(act)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+        if (key->modifiers() & ~Qt::KeypadModifier) return false;
+        const QModelIndex at = view_->currentIndex();
+        if (!at.isValid()) return false;
+        act_(at.row());
+        return true;
+    }
+
+private:
+    QAbstractItemView* view_;
+    std::function<void(int)> act_;
+};
+
+}  // namespace
+
+void OnRowActivated(QAbstractItemView* view, std::function<void(int row)> act) {
+    QObject::connect(view, &QAbstractItemView::doubleClicked, view, [act](const QModelIndex& i) { act(i.row()); });
+    view->installEventFilter(new ReturnKey(view, std::move(act)));
 }
 
 int SelectedListRow(const QAbstractItemView* list) {
@@ -168,7 +198,7 @@ CInfoPage::CInfoPage(CTabSheet& sheet, SheetDialogs& dialogs, QWidget* parent)
         model.Flush();
         PrintList(model, dialogs_, sheet_.Profile());
     });
-    connect(list, &QListView::doubleClicked, this, [this](const QModelIndex& i) { DoubleClicked(i.row()); });
+    OnRowActivated(list, [this](int row) { DoubleClicked(row); });
 }
 
 LineStyle CInfoPage::StyleOf(uint32_t tag) const {
@@ -391,7 +421,9 @@ void CFormatPage::Fill() {
     } else {
         model.Append(engine::Text(engine::Msg::NoFileOpen), 0);
         model.Flush();
-        for (QLabel* l : {prefixSize, codeAreaSize, classId}) l->clear();
+        prefixSize->clear();
+        codeAreaSize->clear();
+        if (sheet_.Profile().pages.formatClearsClassId) classId->clear();
     }
     needsRefill_ = false;
 }

@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,10 @@ int SelectedListRow(const QAbstractItemView* list);
 // Makes `row` current and selected, scrolled to the centre or the top; a
 // row out of range leaves nothing current or selected.
 void SelectListRow(QAbstractItemView* list, int row, bool centre);
+
+// A double-click on a row of `view`, and Return or Enter on its current
+// row, run `act` with that row: one route for the mouse and the keyboard.
+void OnRowActivated(QAbstractItemView* view, std::function<void(int row)> act);
 
 // What lists and dumps are drawn in: the list font, else the fixed system
 // font, so that hex columns line up.

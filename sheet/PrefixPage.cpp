@@ -30,6 +30,7 @@ CPrefixPage::CPrefixPage(CTabSheet& sheet, SheetDialogs& dialogs, QWidget* paren
     auto* outer = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     hexBox = new QCheckBox(QString::fromLatin1(engine::Text(engine::Msg::HexDisplay)), this);
+    hexBox->setShortcut(QKeySequence());  // its Alt+H is the Help menu's
     filterBox = new QCheckBox(QString::fromLatin1(engine::Text(engine::Msg::ApplyFilter)), this);
     usesButton = new QRadioButton(QStringLiteral("List references to this Packet"), this);
     dataButton = new QRadioButton(QStringLiteral("List Packet data"), this);
@@ -56,8 +57,8 @@ CPrefixPage::CPrefixPage(CTabSheet& sheet, SheetDialogs& dialogs, QWidget* paren
 
     connect(packetList->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex&, const QModelIndex&) { ShowSelectedPacket(); });
-    connect(packetList, &QListView::doubleClicked, this, [this](const QModelIndex& i) { PacketDoubleClicked(i.row()); });
-    connect(detailList, &QListView::doubleClicked, this, [this](const QModelIndex& i) { DetailDoubleClicked(i.row()); });
+    OnRowActivated(packetList, [this](int row) { PacketDoubleClicked(row); });
+    OnRowActivated(detailList, [this](int row) { DetailDoubleClicked(row); });
     connect(hexBox, &QCheckBox::clicked, this, [this](bool on) {
         sheet_.Settings().hex = on ? 1 : 0;
         sheet_.RefreshAllPages(kUpdateHex);

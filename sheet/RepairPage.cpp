@@ -14,6 +14,7 @@
 #include "engine/DocFile.h"
 #include "engine/EngineContext.h"
 #include "engine/Format.h"
+#include "engine/Operation.h"
 #include "engine/OutputSink.h"
 #include "sheet/ListOutput.h"
 #include "sheet/Text.h"
@@ -140,7 +141,6 @@ CRepairPage::CRepairPage(CTabSheet& sheet, SheetDialogs& dialogs, QWidget* paren
 void CRepairPage::SetFindings(TaggedListModel* findings, QListView* view) {
     findings_ = findings;
     findingsView_ = view;
-    job.findings = findings;
 }
 
 bool CRepairPage::RepairAvailable() const {
@@ -267,8 +267,19 @@ int CRepairPage::RunRepair() {
     ReadControls();
     std::string name;
     if (GetNewFileName(&name)) job.outputName = name;
-    job.findings = findings_;
-    const int result = engine::RepairDocument(job);
+    // The check of the copy before its counts are fixed is the repair's own
+    // step, not a verdict: the findings list shows each file's verdict once,
+    // from the check of the document the repair then loads (a batch keeps
+    // every line, and that step's passing "Document CORRUPT" stood there).
+    job.findings = nullptr;
+    int result = 0;
+    {
+        // The repair, the scramble and the extraction run as the repair,
+        // whatever the window was doing: nothing of the sink's switches
+        // before them reaches their check and walks.
+        const engine::OperationScope running(engine::Operation::Repair, engine::SinkSwitches{});
+        result = engine::RepairDocument(job);
+    }
     running_ = false;
     return result;
 }

@@ -28,8 +28,8 @@ class CRepairPage : public PageWidget, public engine::RepairHost {
 public:
     CRepairPage(CTabSheet& sheet, SheetDialogs& dialogs, QWidget* parent = nullptr);
 
-    // The Information page's findings list: the check of a repaired copy
-    // reports there, and it is scrolled with the log.
+    // The Information page's findings list, scrolled with the log after a
+    // repair.
     void SetFindings(TaggedListModel* findings, QListView* view);
 
     void UpdatePage(uint32_t flags) override;

@@ -59,6 +59,9 @@ struct PageDialect {
     bool codeName = true;
     // The Format page shows the prefix and code-area sizes.
     bool formatSizes = true;
+    // With no file open the Format page empties its class-id field (else it
+    // keeps the last one shown).
+    bool formatClearsClassId = true;
     // A row edit on the Prefix page rereads the packet table and refreshes
     // every page; else it refills the Prefix page alone.
     bool prefixEditRefreshesAll = true;

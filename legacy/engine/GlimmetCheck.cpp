@@ -182,9 +182,10 @@ int CheckDocument(engine::DocFile* f, ListTarget* report, uint32_t length) {
     if (engine::ReadIndex(f, report) != 0) return 1;
     const auto& packets = c.doc.packets;
     UseCounts counts(packets.size());
-    ListTarget* const keptDefault = c.sink.defaultList;
-    if (!c.sink.printer) c.sink.defaultList = report;
-    c.describer.currentTarget = nullptr;
+    // The report is the default list, also while a print job runs (then in
+    // its printed form): what the scan reads and counts beyond a function's
+    // name, and its damage lines, depend on it.
+    const engine::CheckReportScope scope(report, false);
     c.check.corruptFound = false;
 
     uint64_t used = 0, deleted = 0;
@@ -212,15 +213,10 @@ int CheckDocument(engine::DocFile* f, ListTarget* report, uint32_t length) {
     if (spare > 0) engine::AddListLine(report, Format<engine::Msg::ExtraBytesLine>(static_cast<unsigned long>(spare)));
     if (spare < 0) engine::AddListLine(report, Format<engine::Msg::OverlapLine>(static_cast<unsigned long>(-spare)));
 
-    {
-        // The details' findings; a child beyond the table was counted above.
-        const engine::OperationScope counting(engine::Operation::CheckCount);
-        engine::ScanPackets(f, nullptr, engine::kAllPackets, true, engine::kModeDecoded, nullptr, kCaptionLoading);
-    }
+    // The details' findings; a child beyond the table was counted above.
+    engine::ScanPackets(f, nullptr, engine::kAllPackets, true, engine::kModeDecoded, nullptr, kCaptionLoading);
     ScanCodeStream(f, nullptr, 0, engine::kModeDecoded, 0xFFFFFFFF, 0xFFFFFFFF, &counts, length, true, nullptr, false);
-    const int verdict = CorruptionVerdict(report, counts);
-    c.sink.defaultList = keptDefault;
-    (void)verdict;
+    CorruptionVerdict(report, counts);
     return 0;
 }
 

@@ -21,7 +21,7 @@ CCorruptionPage::CCorruptionPage(CTabSheet& sheet, QWidget* parent) : PageWidget
     label->setBuddy(list);
     outer->addWidget(label);
     outer->addWidget(list, 1);
-    connect(list, &QListView::doubleClicked, this, [this](const QModelIndex& i) { DoubleClicked(i.row()); });
+    OnRowActivated(list, [this](int row) { DoubleClicked(row); });
 }
 
 LineStyle CCorruptionPage::StyleOf(uint32_t tag) {

@@ -120,6 +120,7 @@ const SheetProfile& GlimmetSheetProfile() {
                 .prefixName = false,
                 .codeName = false,
                 .formatSizes = false,
+                .formatClearsClassId = false,
                 .prefixEditRefreshesAll = false,
                 .backToPacketLine = true,
                 .subDocTabTitle = "Prefix Packet 0x",

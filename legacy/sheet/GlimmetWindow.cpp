@@ -8,10 +8,12 @@
 #include <cstdio>
 
 #include "engine/EngineContext.h"
+#include "engine/Format.h"
 #include "legacy/engine/GlimmetOpen.h"
 #include "legacy/sheet/CorruptionPage.h"
 #include "legacy/sheet/GlimmetSheetProfile.h"
 #include "platform/desktop/Desktop.h"
+#include "platform/desktop/TextFit.h"
 
 namespace legacy {
 
@@ -20,9 +22,10 @@ using namespace inspector;
 namespace {
 
 engine::MsgAnswer Box(const std::string& text, const char* caption,
-                      engine::MsgButtons buttons = engine::MsgButtons::Ok) {
+                      engine::MsgButtons buttons = engine::MsgButtons::Ok,
+                      engine::MsgIcon icon = engine::MsgIcon::None) {
     engine::MessageService* m = engine::Ctx().hosts.messages;
-    return m ? m->Show(text, caption, engine::MsgIcon::None, buttons) : engine::MsgAnswer::Cancel;
+    return m ? m->Show(text, caption, icon, buttons) : engine::MsgAnswer::Cancel;
 }
 
 // The words of a command line: blanks part them, double quotes hold blanks
@@ -106,7 +109,8 @@ void LaunchHelpBrowser(desktop::DesktopOpener* opener, desktop::ProgramLauncher*
     std::fclose(f);
     const BrowserStart start = BrowserCommand(command, page);
     if (start.program.empty() || !launcher || !launcher->StartDetached(start.program, start.args))
-        Box("Could not start the browser : " + start.program, "Error");
+        Box(engine::Format<engine::Msg::NothingOpensFile>(page.c_str()), "Error", engine::MsgButtons::Ok,
+            engine::MsgIcon::Warning);
 }
 
 void ScrambleCommand(CTabSheet& sheet, GlimmetDialogs& dialogs) {
@@ -155,7 +159,7 @@ CScrambleDialog::CScrambleDialog(QWidget* parent) : QDialog(parent) {
     v->addLayout(row);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    resize(440, 0);
+    desktop::FitToText(this, 440);
 }
 
 void CScrambleDialog::accept() {

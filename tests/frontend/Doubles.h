@@ -2,6 +2,7 @@
 // Recording doubles of Mendora's ports. Calls, pump passes and message boxes
 // go to one event log so tests can check their order.
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -46,11 +47,13 @@ class FakeMain : public MainView {
   bool QuillwrightOptionSelected() override { return quillwright; }
   bool InspectorOptionSelected() override { return !quillwright; }
   void BringForward() override { if (log_) log_->push_back("bring-forward"); }
+  void SetBusy(bool on) override { busy += on ? 1 : -1; }
 
   std::multiset<std::string, DescendingName> rows;
   std::set<std::string> keys;
   std::vector<std::string> addOrder, currentAfterEach;
   int clears = 0;
+  int busy = 0;  // busy cursors on
   bool nextVisible = false, refreshEnabled = true, quillwright = false;
   std::uint32_t colour = kColourGrey;
   std::string header = "Document not selected", body;
@@ -158,10 +161,12 @@ class FakeAutomation : public bus::AutomationFactory {
   explicit FakeAutomation(Log* log) : log_(log) {}
   std::unique_ptr<bus::AutomationObject> Create(const std::string& progId) override {
     log_->push_back("create " + progId);
+    if (onCreate) onCreate();
     if (unavailable) throw bus::AutomationError("server unavailable");
     return std::make_unique<FakeObject>(log_, fail, blank, &live);
   }
   bool unavailable = false;
+  std::function<void()> onCreate;  // while the object is being made (a server that takes long)
   std::string fail;
   bus::Variant blank = false;
   int live = 0;
@@ -185,11 +190,14 @@ class FakeLauncher : public desktop::ProgramLauncher {
 
 class FakeOpener : public desktop::DesktopOpener {
  public:
-  bool OpenFile(const std::string& p) override { files.push_back(p); return true; }
+  bool OpenFile(const std::string& p) override {
+    files.push_back(p);
+    return fileOk;
+  }
   bool OpenUrl(const std::string& u) override { urls.push_back(u); return urlOk; }
   bool HasHtmlHandler() override { return html; }
   std::vector<std::string> files, urls;
-  bool html = true, urlOk = true;
+  bool html = true, urlOk = true, fileOk = true;
 };
 
 // A Mediator over doubles, initialised as Main does.

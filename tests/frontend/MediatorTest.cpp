@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -151,6 +153,33 @@ TEST(Sequences, SuccessLogsWithPumpCounts) {
   EXPECT_EQ(rig.automation.live, 0);
 }
 
+// Every conversation with Quillwright shows the busy cursor for its length,
+// also when the server takes long to answer or fails.
+TEST(Sequences, TheBusyCursorForTheLengthOfEverySequence) {
+  const struct {
+    const char* name;
+    std::function<void(Mediator&)> run;
+  } sequences[] = {
+      {"XInsert", [](Mediator& m) { m.XInsert(); }},
+      {"BlockCutPaste", [](Mediator& m) { m.BlockCutPaste(); }},
+      {"RemoveDelayCode", [](Mediator& m) { m.RemoveDelayCode(); }},
+      {"ViewDoc in Quillwright", [](Mediator& m) { m.ViewDoc(); }},
+  };
+  for (bool fails : {false, true}) {
+    for (const auto& sequence : sequences) {
+      Rig rig;
+      rig.main.quillwright = true;
+      rig.automation.unavailable = fails;
+      rig.mediator->SetSourceFile("/d/x.qwd");
+      int busyWhileAsked = -1;
+      rig.automation.onCreate = [&] { busyWhileAsked = rig.main.busy; };
+      sequence.run(*rig.mediator);
+      EXPECT_EQ(busyWhileAsked, 1) << sequence.name << (fails ? ", failing" : "");
+      EXPECT_EQ(rig.main.busy, 0) << sequence.name << (fails ? ", failing" : "");
+    }
+  }
+}
+
 TEST(Sequences, XInsertFailureRegions) {
   const std::string path = "/d/x.qwd";
   for (const char* failing : {"Display n:1", "FileNew", "PosDocTop", "KeyType s:x", "FileInsert s:/d/x.qwd",
@@ -282,6 +311,16 @@ TEST(Help, OnlineHelpAndGuides) {
   rig.mediator->OpenGuide("DocCorrupt.pdf");
   EXPECT_EQ(rig.opener.files,
             (std::vector<std::string>{"/opt/quillwright/QuickStart.pdf", "/opt/quillwright/DocCorrupt.pdf"}));
+  EXPECT_EQ(rig.messages.boxes.size(), 2u);
+
+  // Nothing set to open a guide: said, not silent.
+  rig.opener.fileOk = false;
+  rig.mediator->OpenGuide("QuickStart.pdf");
+  ASSERT_EQ(rig.messages.boxes.size(), 3u);
+  EXPECT_EQ(rig.messages.boxes[2].text,
+            "Could not open /opt/quillwright/QuickStart.pdf: no program is set to open this kind of file.");
+  EXPECT_EQ(rig.messages.boxes[2].caption, "Quillwright, Mendora");
+  EXPECT_EQ(rig.messages.boxes[2].icon, MessageIcon::Exclamation);
 }
 
 // --- intake over real folders ---
@@ -372,6 +411,27 @@ TEST(Intake, BatchWithoutUsableFolderListsNothing) {
     EXPECT_EQ(rig.mediator->GetSourceFile(), "/keep.qwd");
     EXPECT_EQ(rig.messages.boxes.size(), 1u) << folder;
   }
+}
+
+// "Start" with a folder typed into the Source box: used when it exists;
+// otherwise the box, and nothing listed or emptied.
+TEST(Intake, StartTakesATypedFolderThatExists) {
+  TempDir d = MixedFolder();
+  for (const std::string& typed : {std::string(), std::string("/nonexistent/mendora/folder")}) {
+    Rig rig;
+    rig.main.AddRow("/keep.qwd", "/keep.qwd");
+    EXPECT_FALSE(rig.mediator->StartBatchFrom(typed)) << typed;
+    ASSERT_EQ(rig.messages.boxes.size(), 1u) << typed;
+    EXPECT_EQ(rig.messages.boxes[0].text, "No source folder has been selected.");
+    EXPECT_EQ(rig.messages.boxes[0].caption, "Quillwright, Mendora");
+    EXPECT_EQ(rig.main.rows.size(), 1u) << typed;
+    EXPECT_NE(rig.mediator->states().current(), &rig.mediator->states().two());
+  }
+  Rig rig;
+  EXPECT_TRUE(rig.mediator->StartBatchFrom(d.str()));
+  EXPECT_EQ(rig.mediator->GetSourceFolder(), d.str());
+  EXPECT_EQ(rig.main.rows.size(), 4u);
+  EXPECT_EQ(rig.mediator->GetSourceFile(), d.str() + "/e.Qwd");
 }
 
 TEST(Intake, LargeFolderDrainsWithoutRecursion) {

@@ -12,12 +12,22 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QFontMetrics>
+#include <QTimer>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
+
 #include "frontend/MendoraApp.h"
+#include "platform/desktop/TextFit.h"
 #include "tests/frontend/Doubles.h"
+#include "tests/support/Readable.h"
 
 namespace frontend::testing {
 namespace {
@@ -33,7 +43,8 @@ struct AppRig {
   FakeLauncher launcher;
   FakeOpener opener;
   std::unique_ptr<MendoraApp> app;
-  AppRig() {
+  // `realOpener`: the desktop's own opener, not the double.
+  explicit AppRig(bool realOpener = false) {
     MediatorPorts o;
     o.dialogs = &dialogs;
     o.messages = &messages;
@@ -42,7 +53,7 @@ struct AppRig {
     o.fileTimes = &times;
     o.automation = &automation;
     o.launcher = &launcher;
-    o.opener = &opener;
+    o.opener = realOpener ? nullptr : &opener;
     app = std::make_unique<MendoraApp>("/opt/qw", o);
     app->Start();
   }
@@ -153,6 +164,28 @@ TEST(Form2, BatchFillsTheSortedListAndClickSelects) {
   EXPECT_EQ(r.f2().lblRefreshHeader->text(), QStringLiteral("Document Header OK!"));
 }
 
+// Return on a listed document does what a double-click on it does: that
+// document becomes the current one and the inspector starts on it.
+TEST(Form2, ReturnOnARowIsItsDoubleClick) {
+  AppRig r;
+  for (const char* p : {"/d/a.qwd", "/d/b.qwd"}) r.f2().AddRow(p, p);
+  QTreeWidget* list = r.f2().ListView1;
+  list->sortItems(0, Qt::DescendingOrder);
+  list->setFocus();
+  list->setCurrentItem(list->topLevelItem(1));
+  QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_EQ(r.app->mediator().GetSourceFile(), "/d/a.qwd");
+  ASSERT_EQ(r.launcher.starts.size(), 1u);
+  EXPECT_EQ(r.launcher.starts[0].args, std::vector<std::string>{"/d/a.qwd"});
+  // The same by the mouse.
+  const QRect at = list->visualItemRect(list->topLevelItem(0));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at.center());
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at.center());
+  EXPECT_EQ(r.app->mediator().GetSourceFile(), "/d/b.qwd");
+  ASSERT_EQ(r.launcher.starts.size(), 2u);
+  EXPECT_EQ(r.launcher.starts[1].args, std::vector<std::string>{"/d/b.qwd"});
+}
+
 TEST(Form2, ListSortsDescendingCaseInsensitiveTiesByCodePoint) {
   AppRig r;
   for (const char* p : {"/d/a.qwd", "/d/B.qwd", "/d/A.qwd", "/d/c.qwd"}) r.f2().AddRow(p, p);
@@ -206,6 +239,84 @@ TEST(HelpMenu, GuidesOnlineHelpAndAbout) {
   EXPECT_TRUE(r.app->about()->isVisible());
 }
 
+// Sets an environment variable (or with nullptr removes it) while it lives.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const QByteArray* value) : name_(name), had_(qEnvironmentVariableIsSet(name)) {
+    if (had_) old_ = qgetenv(name);
+    if (value) qputenv(name, *value);
+    else qunsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (had_) qputenv(name_, old_);
+    else qunsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  bool had_;
+  QByteArray old_;
+};
+
+// Online Help on a desktop that names no browser, or one whose browser
+// cannot be started: the two boxes, through the desktop's own opener.
+TEST(HelpMenu, OnlineHelpWithoutABrowserShowsItsBoxes) {
+  QTemporaryDir bin;
+  const QByteArray path = bin.path().toUtf8();
+  const QByteArray none;
+  ScopedEnv pathEnv("PATH", &path), browser("BROWSER", nullptr), desktop("XDG_CURRENT_DESKTOP", nullptr),
+      defaultBrowser("DEFAULT_BROWSER", nullptr);
+  {
+    AppRig r(true);
+    r.f2().mnuOHelp->trigger();
+    ASSERT_EQ(r.messages.boxes.size(), 1u);
+    EXPECT_EQ(r.messages.boxes[0].text, "Could not find associated Browser");
+    EXPECT_EQ(r.messages.boxes[0].caption, "Browser Not Found");
+    EXPECT_EQ(r.messages.boxes[0].icon, MessageIcon::Exclamation);
+  }
+  {
+    // The desktop names a browser, but nothing can start it.
+    QFile mime(bin.filePath(QStringLiteral("xdg-mime")));
+    ASSERT_TRUE(mime.open(QIODevice::WriteOnly));
+    mime.write("#!/bin/sh\necho browser.desktop\n");
+    mime.close();
+    mime.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    AppRig r(true);
+    r.f2().mnuOHelp->trigger();
+    ASSERT_EQ(r.messages.boxes.size(), 1u);
+    EXPECT_EQ(r.messages.boxes[0].text, "Web Page not Opened");
+    EXPECT_EQ(r.messages.boxes[0].caption, "URL Failed");
+    EXPECT_EQ(r.messages.boxes[0].icon, MessageIcon::Exclamation);
+  }
+}
+
+// The guides on a desktop with nothing set to open them say so.
+TEST(HelpMenu, AGuideNothingOpensSaysSo) {
+  AppRig r;
+  r.opener.fileOk = false;
+  r.f2().mnuQuickStartGuide->trigger();
+  r.app->form3().Command1->click();
+  r.f2().mnuDocumentCorruptionGuide->trigger();
+  ASSERT_EQ(r.messages.boxes.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    const char* guide = i < 2 ? "QuickStart.pdf" : "DocCorrupt.pdf";
+    EXPECT_EQ(r.messages.boxes[i].text,
+              std::string("Could not open /opt/qw/") + guide + ": no program is set to open this kind of file.");
+    EXPECT_EQ(r.messages.boxes[i].caption, "Quillwright, Mendora");
+    EXPECT_EQ(r.messages.boxes[i].icon, MessageIcon::Exclamation);
+  }
+}
+
+// Mendora's windows with text are laid out to it in every font.
+TEST(Layout, TheBatchChooserAndAboutAreReadableInEveryFont) {
+  AppRig r;
+  r.app->form3().hide();
+  r.f2().mnuAbout->trigger();
+  ASSERT_NE(r.app->about(), nullptr);
+  for (QWidget* w : std::initializer_list<QWidget*>{&r.app->form1(), &r.app->form3(), r.app->about()})
+    readable::ExpectReadableInEveryFont(w, w->windowTitle().toStdString());
+}
+
 TEST(Guides, BuiltBesideThePrograms) {
   const QString bin = QStringLiteral(MENDORA_BIN_DIR);
   for (const char* name : {"QuickStart.pdf", "DocCorrupt.pdf"}) {
@@ -225,6 +336,138 @@ TEST(Form2, ExitPathsEndTheProgram) {
   r.f2().mnuExit->trigger();
   r.f2().close();
   EXPECT_EQ(exits, 3);
+}
+
+// ---- The real window, driven as a person does ----------------------------
+
+QTemporaryDir* FolderOf(std::initializer_list<const char*> names) {
+  auto* dir = new QTemporaryDir;
+  for (const char* n : names) {
+    QFile f(dir->filePath(QString::fromLatin1(n)));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  return dir;
+}
+
+// Tools > Batch: the dialog comes up modal; a folder typed into Source is
+// used when it is there, and one that is not keeps the dialog and the text.
+TEST(RealWindow, ToolsBatchTakesATypedFolder) {
+  std::unique_ptr<QTemporaryDir> dir(FolderOf({"a.qwd", "b.qwd", "notes.txt"}));
+  AppRig r;
+  r.app->form3().hide();
+  r.f2().AddRow("/kept.qwd", "/kept.qwd");
+  r.f2().mnuBatch->trigger();
+  Form1& batch = r.app->form1();
+  ASSERT_TRUE(batch.isVisible());
+  EXPECT_EQ(batch.windowModality(), Qt::ApplicationModal);
+
+  QTest::keyClicks(batch.txtSrcFolder, QStringLiteral("/no/such/folder"));
+  QTest::mouseClick(batch.Command1, Qt::LeftButton);
+  ASSERT_EQ(r.messages.boxes.size(), 1u);
+  EXPECT_EQ(r.messages.boxes[0].text, "No source folder has been selected.");
+  EXPECT_TRUE(batch.isVisible());
+  EXPECT_EQ(batch.txtSrcFolder->text(), QStringLiteral("/no/such/folder"));
+  EXPECT_EQ(r.Rows(), std::vector<std::string>{"/kept.qwd"});
+
+  batch.txtSrcFolder->selectAll();
+  QTest::keyClicks(batch.txtSrcFolder, dir->path());
+  QTest::mouseClick(batch.Command1, Qt::LeftButton);
+  EXPECT_FALSE(batch.isVisible());
+  const std::string d = dir->path().toStdString();
+  EXPECT_EQ(r.Rows(), (std::vector<std::string>{d + "/b.qwd", d + "/a.qwd"}));
+  EXPECT_EQ(r.app->mediator().GetSourceFile(), d + "/b.qwd");
+  EXPECT_EQ(r.messages.boxes.size(), 1u);
+}
+
+TEST(RealWindow, TheBatchDialogsCancelChangesNothing) {
+  std::unique_ptr<QTemporaryDir> dir(FolderOf({"a.qwd"}));
+  AppRig r;
+  r.app->form3().hide();
+  r.f2().AddRow("/kept.qwd", "/kept.qwd");
+  r.f2().mnuBatch->trigger();
+  Form1& batch = r.app->form1();
+  QTest::keyClicks(batch.txtSrcFolder, dir->path());
+  QTest::mouseClick(batch.Command2, Qt::LeftButton);
+  EXPECT_FALSE(batch.isVisible());
+  EXPECT_EQ(r.Rows(), std::vector<std::string>{"/kept.qwd"});
+  EXPECT_TRUE(r.messages.boxes.empty());
+  // Opened again, it keeps what was typed.
+  r.f2().mnuBatch->trigger();
+  EXPECT_EQ(batch.txtSrcFolder->text(), dir->path());
+  QTest::mouseClick(batch.Command2, Qt::LeftButton);
+}
+
+// File > Open lists the document and judges its age; Tools > Analyze starts
+// the inspector on it; the header refresh, picked from the list and run by
+// "Next" or by its button, talks to Quillwright.
+TEST(RealWindow, OpenAnalyzeAndRefresh) {
+  AppRig r;
+  r.app->form3().hide();
+  r.dialogs.open = "/docs/report.qwd";
+  r.times.dates["/docs/report.qwd"] = r.clock.today;
+  r.f2().mnuOpen->trigger();
+  EXPECT_EQ(r.Rows(), std::vector<std::string>{"/docs/report.qwd"});
+  EXPECT_EQ(r.f2().lblRefreshHeader->text(), QStringLiteral("Document Header OK!"));
+  EXPECT_EQ(r.f2().indicatorColour(), kColourGreen);
+
+  r.f2().mnuAnalyze->trigger();
+  ASSERT_EQ(r.launcher.starts.size(), 1u);
+  EXPECT_EQ(r.launcher.starts[0].program, "/opt/qw/salvino");
+  EXPECT_EQ(r.launcher.starts[0].args, std::vector<std::string>{"/docs/report.qwd"});
+
+  QComboBox* combo = r.f2().cboDocTroubleshooting;
+  combo->setFocus();
+  QTest::keyClick(combo, Qt::Key_Down);
+  EXPECT_EQ(combo->currentText(), QStringLiteral("Refresh document header"));
+  EXPECT_TRUE(r.f2().frmCheckForCorruption->isVisible());
+  // While Quillwright is asked, the busy cursor; afterwards the usual one.
+  Qt::CursorShape whileAsked = Qt::ArrowCursor;
+  r.automation.onCreate = [&] {
+    if (const QCursor* c = QApplication::overrideCursor()) whileAsked = c->shape();
+  };
+  QTest::mouseClick(r.f2().Command2, Qt::LeftButton);
+  EXPECT_EQ(whileAsked, Qt::WaitCursor);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  ASSERT_FALSE(r.log.empty());
+  EXPECT_NE(std::find(r.log.begin(), r.log.end(), "FileInsert s:/docs/report.qwd"), r.log.end());
+  r.log.clear();
+  r.f2().bttnXInsert->click();
+  EXPECT_NE(std::find(r.log.begin(), r.log.end(), "FileInsert s:/docs/report.qwd"), r.log.end());
+}
+
+// Every way out ends the program's own loop, through the real quit.
+TEST(RealWindow, ExitEndsTheProgram) {
+  const struct {
+    const char* name;
+    std::function<void(Form2&)> leave;
+  } ways[] = {
+      {"Exit button", [](Form2& f) { QTest::mouseClick(f.btnExit, Qt::LeftButton); }},
+      {"File > Exit", [](Form2& f) { f.mnuExit->trigger(); }},
+      {"closing the window", [](Form2& f) { f.close(); }},
+  };
+  for (const auto& way : ways) {
+    AppRig r;
+    bool quitting = false;
+    const QMetaObject::Connection c =
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] { quitting = true; });
+    QTimer::singleShot(0, [&] { way.leave(r.f2()); });
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(QApplication::exec(), 0) << way.name;
+    EXPECT_TRUE(quitting) << way.name;
+    QObject::disconnect(c);
+  }
+}
+
+// Mendora's boxes are wide enough for their title as the window manager
+// draws it.
+TEST(RealWindow, ABoxTitleIsWhole) {
+  QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kProjectTitle), QStringLiteral("Done."), QMessageBox::Ok);
+  FitTitle(&box);
+  box.show();
+  QApplication::processEvents();
+  EXPECT_GE(box.width(), desktop::TitleRoom(box.windowTitle()));
+  EXPECT_GT(desktop::TitleRoom(box.windowTitle()), QFontMetrics(box.font()).horizontalAdvance(box.windowTitle()));
+  box.hide();
 }
 
 TEST(ProgramLauncher, ArgumentsArriveWholeWithoutAShell) {

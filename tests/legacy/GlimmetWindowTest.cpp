@@ -2,6 +2,7 @@
 // driven through its real widgets with fake dialogs and recording hosts.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,25 +13,33 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QUrl>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "engine/EngineContext.h"
 #include "engine/Format.h"
+#include "engine/DocFile.h"
+#include "legacy/engine/GlimmetCheck.h"
+#include "legacy/engine/GlimmetOpen.h"
 #include "legacy/engine/GlimmetProfile.h"
 #include "legacy/sheet/CorruptionPage.h"
 #include "legacy/sheet/GlimmetSheetProfile.h"
 #include "legacy/sheet/GlimmetWindow.h"
 #include "platform/desktop/Desktop.h"
 #include "sheet/CodesPage.h"
+#include "sheet/Dialogs.h"
 #include "sheet/FilterPage.h"
 #include "sheet/Pages.h"
 #include "sheet/PrefixPage.h"
 #include "sheet/HexRowEdit.h"
 #include "tests/sheet/PageRig.h"
+#include "tests/support/Readable.h"
 #include "tests/sheet/Fixtures.h"
 #include "tests/support/BigDocs.h"
 #include "tests/support/QwgBuilder.h"
@@ -195,6 +204,20 @@ TEST(GlimmetWindow, CaptionTabsAndMenu134) {
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
 }
 
+// Glimmet's Info page with no file open says so and keeps the class id it
+// showed last; it has no size fields.
+TEST(GlimmetWindow, InfoPageKeepsTheClassIdWithNoFileOpen) {
+    Rig r;
+    r.Start(r.Write("sound.qwd", inspector::testing::SoundDoc()));
+    inspector::CFormatPage& info = *r.window->formatPage();
+    const QString classId = info.classId->text();
+    EXPECT_EQ(classId, QStringLiteral("File is a Quillwright 6.x format."));
+    EXPECT_FALSE(info.prefixSize->isVisible());
+    r.window->closeAction->trigger();
+    EXPECT_EQ(Rig::Texts(info.model), std::vector<std::string>{"No File Open"});
+    EXPECT_EQ(info.classId->text(), classId);
+}
+
 TEST(GlimmetWindow, SettingsLiveUnderOstrelGlimmetWithThePartsKeysOnly) {
     Rig r;
     {
@@ -294,6 +317,87 @@ TEST(GlimmetWindow, CorruptionDoubleClickGoesToCodesAndBackToThatLine) {
     EXPECT_EQ(inspector::SelectedListRow(page.list), row);
     EXPECT_FALSE(r.window->backButton->isEnabled());
     EXPECT_EQ(r.ctx.window.beeps, 0);
+}
+
+// Return on a finding is its double-click; Alt+H is the Help menu's.
+TEST(GlimmetWindow, TheKeyboardReachesWhatTheMouseDoes) {
+    Rig r;
+    r.Start("samples/damaged.qwd");
+    r.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(r.window.get()));
+    r.sheet().SetActivePage(kInfoPage);
+    CCorruptionPage& page = r.corruption();
+    const int row = Rig::RowWith(page.model, engine::kTagPacket);
+    ASSERT_GE(row, 0);
+    page.list->setFocus();
+    inspector::SelectListRow(page.list, row, false);
+    QTest::keyClick(page.list, Qt::Key_Return);
+    EXPECT_EQ(r.sheet().ActivePage(), kPrefixPage);
+    ASSERT_EQ(r.sheet().History().size(), 1u);
+    EXPECT_EQ(r.sheet().History()[0].pageKind, 4u);
+
+    for (int shown : {kPrefixPage, kCodesPage, kSubDocPage}) {
+        r.sheet().SetActivePage(shown);
+        QTest::keyClick(r.window.get(), Qt::Key_H, Qt::AltModifier);
+        QApplication::processEvents();
+        EXPECT_TRUE(r.window->helpMenu->isVisible()) << shown;
+        r.window->helpMenu->close();
+    }
+}
+
+QStringList LabelTexts(QWidget* d) {
+    QStringList out;
+    for (QLabel* l : d->findChildren<QLabel*>())
+        if (!l->text().isEmpty()) out << l->text();
+    return out;
+}
+
+QStringList ButtonTexts(QWidget* d) {
+    QStringList out;
+    for (QAbstractButton* b : d->findChildren<QAbstractButton*>()) out << b->text();
+    return out;
+}
+
+// Glimmet's own forms of About, Help, Find and Scramble, with their texts
+// laid out readably in every font.
+TEST(GlimmetDialogs, AboutHelpFindAndScrambleTexts) {
+    const inspector::SheetProfile& p = GlimmetSheetProfile();
+    inspector::CAboutDialog about(p);
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("About glimmet"));
+    EXPECT_EQ(LabelTexts(&about), (QStringList{"QW Document Viewer", "Version 1.0"}));
+    EXPECT_EQ(ButtonTexts(&about), QStringList{"OK"});
+
+    inspector::CHelpTipsDialog help(p);
+    EXPECT_EQ(help.windowTitle(), QStringLiteral("Help"));
+    const QStringList tips = LabelTexts(&help);
+    ASSERT_EQ(tips.size(), 6);
+    EXPECT_EQ(tips[0], "GLIMMET can read and display QW 6.x and QW 7 documents.  It can also read and display QWG 2.x "
+                       "and QWG 3 image files.");
+    EXPECT_EQ(tips[1], "1) Double-click any underlined object title  to display the definition  of that object.");
+    EXPECT_EQ(tips[3], "Note: When you uncheck the Filter check box, your last selected item remains selected to  let "
+                       "you see the unfiltered codes that were around your selected code.");
+
+    inspector::CSearchDialog find(inspector::SearchChoice{}, p.searchCaption);
+    EXPECT_EQ(find.windowTitle(), QStringLiteral("Dialog"));
+    EXPECT_EQ(LabelTexts(&find), QStringList{"Find what:"});
+    EXPECT_EQ(ButtonTexts(&find), (QStringList{"Current Position", "Top of File", "Case Sensitive", "OK", "Cancel"}));
+    EXPECT_TRUE(find.current->isChecked());
+
+    CScrambleDialog scramble;
+    EXPECT_EQ(scramble.windowTitle(), QStringLiteral("Scramble"));
+    EXPECT_EQ(LabelTexts(&scramble),
+              (QStringList{"WARNING!  This cannot be undone!",
+                           "Convert all simple characters to X's.   This is provided to destroy sensitive information "
+                           "in documents to useless information.  So the document can be sent  to Tarnwell for "
+                           "debugging purposes.  This will leave all other formatting infomation unchanged."}));
+    EXPECT_EQ(ButtonTexts(&scramble), (QStringList{"Include main document",
+                                                   "Include subdocuments (text boxes, headers, etc.)",
+                                                   "Destroy sensitive data!", "Cancel"}));
+    EXPECT_TRUE(scramble.mainDocument->isChecked());
+    EXPECT_TRUE(scramble.subDocuments->isChecked());
+
+    for (QWidget* d : std::initializer_list<QWidget*>{&about, &help, &find, &scramble})
+        readable::ExpectReadableInEveryFont(d, d->windowTitle().toStdString());
 }
 
 TEST(GlimmetWindow, PrefixFollowsAndBackReturnsToThePacketLine) {
@@ -511,7 +615,8 @@ TEST(GlimmetWindow, FileFormatStartsTheDesktopsBrowserOrSaysWhy) {
         {{"browser.desktop", ""}, folder, true, "Error|Netscape not registered with an OPEN key", {}},
         {{"browser.desktop", "browser %u"}, "", true, "Error|Problem getting path to GLIMMET.EXE", {}},
         {{"browser.desktop", "browser %u"}, empty, true, "Error|Coult not find file : " + empty + "/A_frntff.htm", {}},
-        {{"browser.desktop", "browser %u"}, folder, false, "Error|Could not start the browser : browser", {"browser", page}},
+        {{"browser.desktop", "browser %u"}, folder, false,
+         "Error|Could not open " + page + ": no program is set to open this kind of file.", {"browser", page}},
         {{"browser.desktop", "browser --new-window %U"}, folder, true, "", {"browser", "--new-window", page}},
         // Cut after the first ".exe"; a capital ".EXE" keeps the whole command.
         {{"b.desktop", "\"/opt/web browser/run.exe\" -osint %1"}, folder, true, "", {"/opt/web browser/run.exe", page}},
@@ -595,6 +700,30 @@ std::string PdfText(const std::string& pdf) {
     return p.readAllStandardOutput().toStdString();
 }
 
+// Lines as the eye reads them: each piece between line breaks, its blanks
+// run together, empty ones left out (the printout's text comes back from
+// the page so).
+std::vector<std::string> Words(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines) {
+        std::string piece;
+        auto end = [&] {
+            while (!piece.empty() && piece.back() == ' ') piece.pop_back();
+            if (!piece.empty()) out.push_back(piece);
+            piece.clear();
+        };
+        for (char c : line) {
+            if (c == '\n') {
+                end();
+            } else if (c != ' ' || (!piece.empty() && piece.back() != ' ')) {
+                piece += c;
+            }
+        }
+        end();
+    }
+    return out;
+}
+
 TEST(GlimmetWindow, CorruptionAlonePrintsItsHeaderAndTheCheck) {
     Rig r;
     r.Start("samples/damaged.qwd");
@@ -622,6 +751,9 @@ TEST(GlimmetWindow, CorruptionAlonePrintsItsHeaderAndTheCheck) {
     EXPECT_EQ(lines[2], "Corruption");
     EXPECT_EQ(lines[3], std::string(61, '='));
     EXPECT_EQ(lines.back(), "Document CORRUPT");
+    // The check that prints says what the page shows: its counts, and the
+    // scan's damage lines, which have no list of their own.
+    EXPECT_EQ(Words(std::vector<std::string>(lines.begin() + 4, lines.end())), Words(shown));
     // The page on screen keeps what it showed.
     EXPECT_EQ(Rig::Texts(r.corruption().model), shown);
 }
@@ -698,3 +830,121 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+
+namespace legacy::testing {
+namespace {
+
+// Several windows of body, so that the Codes page's list fills in steps
+// from the event loop: uses of a packet in the body and in a text block.
+testsupport::DocBuilder LongDoc() {
+    testsupport::DocBuilder b;
+    testsupport::Packet font;
+    font.type = 0x20;
+    font.payload = {'A', 'r', 'i', 'a', 'l'};
+    const uint16_t id = b.Add(font);
+    testsupport::Packet blocks;
+    blocks.type = 0x08;
+    testsupport::Body block;
+    block.Text("Block text").Var(testsupport::Func(0xD4, 0x06, {id}));
+    blocks.blocks = {block};
+    b.Add(blocks);
+    for (int i = 0; i < 4000; ++i)
+        b.body.Text("Hello World " + std::to_string(i)).Var(testsupport::Func(0xD4, 0x06, {id}));
+    b.At(id).useCount = 9;  // a finding with counted uses in it
+    return b;
+}
+
+// The older check of `path` in a context of its own, before any window.
+std::vector<std::string> FreshCheck(const std::string& path) {
+    InstalledGlimmet profile;
+    testsupport::ScopedContext ctx;
+    engine::FileHeader header;
+    int readOnly = 0, verdict = 0;
+    engine::DocFile* f = legacy::OpenDocument(path, &header, &readOnly, &verdict);
+    EXPECT_NE(f, nullptr);
+    testsupport::RecordingList list("list");
+    legacy::CheckDocument(f, &list, engine::kWalkToEnd);
+    engine::CloseDocument(f);
+    return list.Texts();
+}
+
+TEST(GlimmetWindow, EachCommandThenACheckFindsWhatAFreshCheckFinds) {
+    testsupport::ScopedTempDir outside;
+    const std::string doc = outside.File("long.qwd");
+    ASSERT_TRUE(LongDoc().WriteFile(doc));
+    const std::vector<std::string> fresh = FreshCheck(doc);
+    ASSERT_GT(fresh.size(), 1u);
+    ASSERT_EQ(fresh.back(), "Document CORRUPT");
+
+    using Command = std::function<void(Rig&)>;
+    const struct Row {
+        const char* name;
+        Command run;
+    } rows[] = {
+        {"nothing", [](Rig&) {}},
+        {"Find",
+         [](Rig& r) {
+             r.dialogs.commands.search = inspector::SearchChoice{false, "3999", false};
+             r.window->findAction->trigger();
+         }},
+        {"Scramble",
+         [](Rig& r) {
+             r.own.answer = ScrambleChoice{true, true};
+             r.ctx.messages.script = {engine::MsgAnswer::Ok};
+             r.window->scrambleAction->trigger();
+         }},
+        {"details",
+         [](Rig& r) {
+             r.sheet().SetActivePage(kCodesPage);
+             for (uint32_t row : {0u, 2u, 4u}) r.codes().SelectItem(row);
+             r.sheet().SetActivePage(kPrefixPage);
+             r.prefix().SelectItem(2);
+         }},
+        {"print of every part",
+         [](Rig& r) {
+             r.dialogs.pdf = r.dir.File("all.pdf");
+             inspector::PrintChoice c;
+             c.format = c.prefixSummary = c.prefixAll = c.codesSummary = c.codesSelected = c.corruption = true;
+             r.dialogs.commands.print = c;
+             r.window->printAction->trigger();
+             ASSERT_TRUE(std::filesystem::exists(r.dialogs.pdf));
+         }},
+        {"row edit saved unchanged",
+         [](Rig& r) {
+             r.sheet().SetActivePage(kPrefixPage);
+             inspector::CPrefixPage& p = r.prefix();
+             if (!p.hexBox->isChecked()) p.hexBox->click();
+             p.SelectItem(1);
+             int row = -1;
+             for (size_t i = 1; i < p.details.Size() && row < 0; ++i)
+                 if (p.details.FileOffset(i) != engine::kNoFileOffset) row = static_cast<int>(i);
+             ASSERT_GE(row, 1);
+             r.dialogs.edit = [](const std::string& text) { return inspector::HexRowEditState::FromRow(text)->RowText(); };
+             inspector::SelectListRow(p.detailList, row, false);
+             p.DetailDoubleClicked(row);
+             ASSERT_EQ(r.dialogs.edits, 1);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Rig r;
+        // Progress dialogs serve the event loop, as the window's do.
+        r.ctx.progress.onPump = [] { QCoreApplication::processEvents(); };
+        const std::string path = r.dir.File("long.qwd");
+        std::filesystem::copy_file(doc, path);
+        // Loading fills every page at once: the Codes page's list is one
+        // window long when the Corruption page checks.
+        r.Start();
+        for (int page : {kCodesPage, kPrefixPage, kInfoPage}) r.sheet().SetActivePage(page);
+        r.sheet().LoadDocument(path, false);
+        EXPECT_EQ(Rig::Texts(r.corruption().model), fresh);
+        row.run(r);
+        r.sheet().RefreshAllPages(inspector::kUpdateDocument);
+        EXPECT_EQ(Rig::Texts(r.corruption().model), fresh);
+        EXPECT_EQ(FileBytes(path), FileBytes(doc));
+    }
+}
+
+}  // namespace
+}  // namespace legacy::testing

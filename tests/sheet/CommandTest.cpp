@@ -65,8 +65,9 @@ class FakeOpener : public desktop::DesktopOpener {
 public:
     bool OpenFile(const std::string& path) override {
         opened.push_back(path);
-        return true;
+        return opens;
     }
+    bool opens = true;
     bool OpenUrl(const std::string&) override { return false; }
     bool HasHtmlHandler() override { return true; }
     std::vector<std::string> opened;
@@ -512,28 +513,86 @@ TEST(Extract, WritesTheTextAndSaysSoOnlyWhenWritten) {
         EXPECT_NE(r.Boxes()[i], "Finished Extracting text.  New file will not be opened in GLIMMET.");
 }
 
-TEST(Extract, FromARefusalsYesReadsTheRefusedFile) {
-    CommandRig r;
-    r.Start();
+// Yes in the refusal box extracts the refused file's own text beside it:
+// a document that lost its signature from its document area, a file whose
+// header is no document's (plain text, anything) whole from its first byte.
+TEST(Extract, FromARefusalsYesReadsTheRefusedFileBesideIt) {
     testsupport::DocBuilder b = TextDoc("Rescued words");
-    std::string bytes(reinterpret_cast<const char*>(b.Build().data()), b.Build().size());
-    bytes[1] = 'X';  // no signature
-    const std::string refused = r.dir.File("bad.qwd");
-    WriteAll(refused, bytes);
-    r.fake().output = r.dir.File("bad.txt");
-    r.ctx.messages.script = {MsgAnswer::Yes};
-    r.sheet().LoadDocument(refused, false);
-    ASSERT_EQ(r.fake().proposed, std::vector<std::string>{".txt"});  // nothing loaded
-    EXPECT_EQ(r.sheet().LastFailedPath(), refused);
-    EXPECT_NE(ReadAll(r.dir.File("bad.txt")).find("Rescued\r\nwords\r\n"), std::string::npos);
-    EXPECT_EQ(r.Boxes().back(), "Finished Extracting text.  New file will not be opened in GLIMMET.");
-    // The refused file itself is refused as output.
-    r.fake().output = refused;
-    r.fake().retry.reset();
-    r.ctx.messages.script = {MsgAnswer::Yes};
-    r.sheet().LoadDocument(refused, false);
-    EXPECT_EQ(r.Boxes().back(), "Can not use the original file.  All contents will be destroyed!");
-    EXPECT_EQ(ReadAll(refused), bytes);
+    std::string unsigned_doc(reinterpret_cast<const char*>(b.Build().data()), b.Build().size());
+    unsigned_doc[1] = 'X';
+    const std::string plain = "Plain words of a note, sixty-eight bytes long, not a document!\r\nEnd.";
+    ASSERT_EQ(plain.size(), 68u);
+    // Bytes of every kind but the functions and 0xFF, which would open a
+    // damaged stretch that no valid function ends: text runs, single-byte
+    // codes and fillers in any order.
+    std::string random;
+    uint32_t seed = 12345;
+    while (random.size() < 4000) {
+        seed = seed * 1103515245u + 12345u;
+        random += static_cast<char>((seed >> 16) % 0xD0);
+    }
+    // What the walk makes of them: a run is text bytes (0x21-0x81, the
+    // special spaces 0x80 and 0x81 written as blanks), 0x00 between them
+    // is passed over, any other code ends it, and 102 bytes end a line.
+    std::vector<std::string> randomLines;
+    std::string run;
+    auto flush = [&] {
+        if (!run.empty()) randomLines.push_back(run);
+        run.clear();
+    };
+    for (unsigned char ch : random) {
+        if (ch == 0x00) continue;
+        if (ch < 0x21 || ch > 0x81) {
+            flush();
+            continue;
+        }
+        run += ch >= 0x80 ? ' ' : static_cast<char>(ch);
+        if (run.size() == 102) flush();
+    }
+    flush();
+    ASSERT_GT(randomLines.size(), 100u);
+    const struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"doc.qwd", unsigned_doc, {"Sound", "text", "Rescued", "words", "Tail", "42!"}},
+        {"note", plain, {"Plain", "words", "of", "a", "note,", "sixty-eight", "bytes", "long,", "not", "a", "document!", "End."}},
+        {"noise.bin", random, randomLines},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommandRig r;
+        r.Start();
+        const std::string refused = r.dir.File(c.name);
+        WriteAll(refused, c.bytes);
+        const std::string text = ReplaceExtension(refused, ".txt");
+        r.fake().output = text;
+        r.ctx.messages.script = {MsgAnswer::Yes};
+        r.sheet().LoadDocument(refused, false);
+        EXPECT_EQ(r.fake().proposed, std::vector<std::string>{text});  // beside it, named after it
+        EXPECT_EQ(r.sheet().LastFailedPath(), refused);
+        EXPECT_EQ(r.Boxes().back(), "Finished Extracting text.  New file will not be opened in GLIMMET.");
+        const std::string written = ReadAll(text);
+        ASSERT_FALSE(written.empty());
+        std::vector<std::string> lines;
+        for (size_t from = 0; from < written.size();) {
+            const size_t end = written.find("\r\n", from);
+            ASSERT_NE(end, std::string::npos) << "every line ends in CR LF";
+            lines.push_back(written.substr(from, end - from));
+            from = end + 2;
+        }
+        EXPECT_EQ(lines, c.lines);
+        // The refused file itself is refused as output.
+        r.fake().output = refused;
+        r.fake().retry.reset();
+        r.ctx.messages.script = {MsgAnswer::Yes};
+        r.sheet().LoadDocument(refused, false);
+        EXPECT_EQ(r.Boxes().back(), "Can not use the original file.  All contents will be destroyed!");
+        EXPECT_EQ(ReadAll(refused), c.bytes);
+    }
+    // Nothing hidden in the working folder.
+    EXPECT_FALSE(Exists(".txt"));
 }
 
 // ---- Help, File Format, Font ----------------------------------------------
@@ -550,6 +609,17 @@ TEST(FileFormat, OpensThePageBesideTheProgramOrSaysWhy) {
                                                    "Could not find file : " + r.dir.File("A_frntff.htm")}));
     for (const auto& b : r.ctx.messages.boxes) EXPECT_EQ(b.caption, "Error");
     EXPECT_EQ(r.opener.opened, std::vector<std::string>{r.dir.File("A_frntff.htm")});
+
+    // A desktop with nothing set to open the page: said, not silent.
+    r.ctx.messages.boxes.clear();
+    r.opener.opens = false;
+    r.window->fileFormatAction->trigger();
+    ASSERT_EQ(r.ctx.messages.boxes.size(), 1u);
+    EXPECT_EQ(r.Boxes()[0], "Could not open " + r.dir.File("A_frntff.htm") +
+                                ": no program is set to open this kind of file.");
+    EXPECT_EQ(r.ctx.messages.boxes[0].caption, "Error");
+    EXPECT_EQ(r.ctx.messages.boxes[0].icon, engine::MsgIcon::Warning);
+    EXPECT_EQ(r.ctx.messages.boxes[0].buttons, engine::MsgButtons::Ok);
 }
 
 TEST(FileFormat, TheShippedPageIsBesideTheProgram) {
@@ -967,6 +1037,49 @@ TEST(Batch, APlainFileNamedGlimmetStopsTheRun) {
     EXPECT_FALSE(r.sheet().Batch());
 }
 
+// A Find leaves the Codes page showing and its list filling in steps from
+// the event loop; the batch's checks run their progress dialogs meanwhile.
+// No box, and each file's verdict once, after the check of that file.
+TEST(Batch, AfterAFindEachFileRunsUnattendedWithItsVerdictOnce) {
+    CommandRig r;
+    r.ctx.progress.onPump = [] { QCoreApplication::processEvents(); };
+    auto longSound = [] {
+        testsupport::DocBuilder b = SoundDoc();
+        for (int i = 0; i < 4000; ++i)
+            b.body.Text("Hello World " + std::to_string(i)).Var(testsupport::Func(0xD4, 0x06, {1}));
+        return b;
+    };
+    r.Start(r.Write("first.qwd", longSound()));
+    r.fake().search = SearchChoice{false, "World", false};
+    r.window->findAction->trigger();
+    ASSERT_EQ(r.sheet().ActivePage(), kCodesPage);
+
+    std::filesystem::create_directory(r.dir.File("in"));
+    std::vector<std::string> paths;
+    for (const char* name : {"in/a.qwd", "in/b.qwd"}) {
+        paths.push_back(r.dir.File(name));
+        ASSERT_TRUE(longSound().WriteFile(paths.back()));
+    }
+    r.fake().openMany = paths;
+    r.fake().batch = Choice(true, true, false);
+    r.window->openAction->trigger();
+    EXPECT_EQ(r.Boxes(), std::vector<std::string>{});
+
+    std::vector<std::string> expected;
+    for (const char* name : {"a.qwd", "b.qwd"}) {
+        for (const std::string& file : {r.dir.File(std::string("in/") + name), r.dir.File(std::string("in/glimmet/") + name)}) {
+            expected.push_back("File: " + file);
+            expected.push_back("No Corruption Found");
+        }
+    }
+    std::vector<std::string> info = r.Info();
+    for (std::string& l : info) l = l.substr(0, l.find("  ----- Date: "));
+    EXPECT_EQ(info, expected);
+    r.repair().model.Flush();
+    for (const auto& l : r.repair().model.Lines())
+        EXPECT_EQ(l.text.find("Fixed Packet"), std::string::npos) << l.text;  // nothing to fix in a sound file
+}
+
 TEST(Batch, AFailedRepairLeavesItsOriginal) {
     CommandRig r;
     r.Start();
@@ -981,3 +1094,4 @@ TEST(Batch, AFailedRepairLeavesItsOriginal) {
 }  // namespace
 
 }  // namespace inspector::testing
+

@@ -7,16 +7,21 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <functional>
+#include <memory>
 
 #include "sheet/Commands.h"
 #include "sheet/SheetProfile.h"
 #include "tests/support/CompoundBuilder.h"
+#include "tests/support/Readable.h"
 #include "tests/support/Recording.h"
 
 namespace inspector::testing {
@@ -295,6 +300,51 @@ TEST(CommandHelpers, ProposalsAndPointSizes) {
     EXPECT_EQ(PrintPointSize(-1, "2"), 2);
     EXPECT_EQ(PrintPointSize(-1, "25"), 9);
     EXPECT_EQ(PrintPointSize(-1, ""), 9);
+}
+
+// Every dialog with text is laid out to it: each label's text fits its
+// rectangle and nothing lies over anything, in the program's font, at 144
+// dpi and in a large list font, at its own width and narrower and wider.
+TEST(DialogLayout, EveryTextFitsItsLabelInEveryFont) {
+    ScopedContext ctx;
+    const SheetProfile& p = SalvinoSheetProfile();
+    auto yes = [](const std::string&, bool) { return true; };
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<QDialog>()> make;
+    } dialogs[] = {
+        {"batch tip", [] { return std::make_unique<CBatchTipDialog>(); }},
+        {"batch", [] { return std::make_unique<CBatchDialog>(); }},
+        {"print setup", [] { return std::make_unique<CPrintSetupDialog>(InitialPrintChoice(kCodesPage, true, false, false)); }},
+        {"search", [&] { return std::make_unique<CSearchDialog>(SearchChoice{false, "World", true}, p.searchCaption); }},
+        {"scramble", [&] { return std::make_unique<COutputDialog>(COutputDialog::Kind::Scramble, "/home/u/report.XXX", yes); }},
+        {"extract", [&] { return std::make_unique<COutputDialog>(COutputDialog::Kind::Extract, "/home/u/report.txt", yes); }},
+        {"help", [&] { return std::make_unique<CHelpTipsDialog>(p); }},
+        {"about", [&] { return std::make_unique<CAboutDialog>(p); }},
+    };
+    for (const auto& d : dialogs) {
+        std::unique_ptr<QDialog> dialog = d.make();
+        readable::ExpectReadableInEveryFont(dialog.get(), d.name);
+    }
+}
+
+// The Font dialog starts at the font the lists are drawn in: the fixed
+// font by default, so that accepting it keeps the hex columns in line.
+TEST(FontDialog, StartsAtTheListsFont) {
+    const QFont fixed = FontDialogStart(std::nullopt);
+    EXPECT_EQ(fixed, QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    EXPECT_TRUE(QFontInfo(fixed).fixedPitch());
+    LogFont chosen;
+    chosen.faceName = "Serif";
+    chosen.height = -17;
+    chosen.italic = 1;
+    const QFont set = FontDialogStart(chosen);
+    EXPECT_EQ(set.family(), QStringLiteral("Serif"));
+    EXPECT_EQ(set.pixelSize(), 17);
+    EXPECT_TRUE(set.italic());
+    // What the dialog gives back from its start is the list font again.
+    EXPECT_EQ(LogFontOf(set).faceName, "Serif");
+    EXPECT_EQ(LogFontOf(set).height, -17);
 }
 
 }  // namespace

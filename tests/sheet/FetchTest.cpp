@@ -1,6 +1,7 @@
 // The fetch of the word processor's open document against the stand-in on a
 // private session bus: the private folder, the conversation and the wait for
 // a complete new copy.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -209,7 +210,7 @@ TEST(BusFetcher, WaitsForTheNewCopyAndTakesItOnlyWhole) {
         QElapsedTimer t;
         t.start();
         EXPECT_TRUE(rig.Fetch());
-        EXPECT_GE(t.elapsed(), 500 + rig.timing.settleMs);
+        EXPECT_GE(t.elapsed(), 450);
         EXPECT_TRUE(Holds(rig.target, rig.document));
     }
     {
@@ -229,6 +230,31 @@ TEST(BusFetcher, WaitsForTheNewCopyAndTakesItOnlyWhole) {
         EXPECT_TRUE(rig.Fetch());
         EXPECT_TRUE(Holds(rig.target, rig.document));
     }
+}
+
+// The word processor pauses in its save longer than any settling time,
+// the file open all the while: the fetch takes it only once it is closed,
+// whole; one still being written when the time is up is not taken.
+TEST(BusFetcher, TakesTheFileOnlyOnceTheWriterHasClosedIt) {
+    for (int pause : {1000, 3000}) {
+        FetchRig rig;
+        StandInProcess server(QStringLiteral(STANDIN_PATH),
+                              rig.Saving({"--macros", "7", "--save-slow", QString::number(pause)}));
+        ASSERT_TRUE(server.ready());
+        QElapsedTimer t;
+        t.start();
+        EXPECT_TRUE(rig.Fetch()) << pause;
+        EXPECT_GE(t.elapsed(), pause * 9 / 10) << pause;  // a timer may fire a little early
+        EXPECT_TRUE(Holds(rig.target, rig.document)) << pause;
+    }
+    FetchRig rig;
+    rig.timing.totalMs = 1500;
+    StandInProcess server(QStringLiteral(STANDIN_PATH), rig.Saving({"--macros", "7", "--save-slow", "3000"}));
+    ASSERT_TRUE(server.ready());
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(rig.Fetch());
+    EXPECT_LT(t.elapsed(), 2900);
 }
 
 TEST(BusFetcher, TimeOutsAndCancel) {
@@ -258,12 +284,14 @@ TEST(BusFetcher, TimeOutsAndCancel) {
         EXPECT_EQ(server.RawCalls().size(), 1);
     }
     {
-        // The file comes, but too late to settle in time.
+        // The file comes closed just in time: taken as it is closed, with no
+        // settling time on top.
         FetchRig rig;
         rig.timing.totalMs = 700;
         StandInProcess server(QStringLiteral(STANDIN_PATH), rig.Saving({"--macros", "7", "--save-delay", "600"}));
         ASSERT_TRUE(server.ready());
-        EXPECT_FALSE(rig.Fetch());
+        EXPECT_TRUE(rig.Fetch());
+        EXPECT_TRUE(Holds(rig.target, rig.document));
     }
     {
         // Cancel while the file is awaited.
@@ -275,6 +303,49 @@ TEST(BusFetcher, TimeOutsAndCancel) {
         EXPECT_FALSE(rig.Fetch([&] { return t.elapsed() < 300; }));
         EXPECT_LT(t.elapsed(), 3000);
     }
+}
+
+// A close of the file is looked at only with a read lease: while another
+// descriptor still writes to it, the lease is refused and the wait goes on.
+TEST(WaitForCompleteFile, AClosedFileThatNobodyWritesToAnyMore) {
+    ScopedTempDir dir;
+    const std::string path = dir.File("f");
+    sheet::CloseWatch watch(path);
+    ASSERT_TRUE(watch.Active());
+    EXPECT_EQ(sheet::TryReadLease(path), sheet::ReadLease::Refused);  // not there yet
+
+    const int writer = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "half", 4), 4);
+    // Another writer closes the file; the first one still holds it open.
+    const int other = ::open(path.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(other, 0);
+    ::close(other);
+    EXPECT_EQ(sheet::TryReadLease(path), sheet::ReadLease::Refused);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(sheet::WaitForCompleteFile(path, &watch, 50, QDeadlineTimer(400), {}));
+    EXPECT_GE(t.elapsed(), 350);
+
+    ASSERT_EQ(::write(writer, " and the rest", 13), 13);
+    ::close(writer);
+    EXPECT_TRUE(sheet::WaitForCompleteFile(path, &watch, 50, QDeadlineTimer(2000), {}));
+    EXPECT_EQ(sheet::TryReadLease(path), sheet::ReadLease::Granted);
+    EXPECT_TRUE(Holds(path, testsupport::Bytes("half and the rest")));
+
+    // Renamed into the folder whole, as some writers do.
+    const std::string other_path = dir.File("g.tmp");
+    ASSERT_TRUE(WriteFileBytes(other_path, testsupport::Bytes("whole")));
+    sheet::CloseWatch renamed(dir.File("g"));
+    ASSERT_EQ(::rename(other_path.c_str(), dir.File("g").c_str()), 0);
+    EXPECT_TRUE(sheet::WaitForCompleteFile(dir.File("g"), &renamed, 50, QDeadlineTimer(2000), {}));
+
+    // Cancel while waiting.
+    sheet::CloseWatch none(dir.File("never"));
+    t.restart();
+    EXPECT_FALSE(sheet::WaitForCompleteFile(dir.File("never"), &none, 50, QDeadlineTimer(5000),
+                                            [&] { return t.elapsed() < 200; }));
+    EXPECT_LT(t.elapsed(), 2000);
 }
 
 TEST(WaitForSettledFile, SizeTimeAndInodeMustHoldStill) {

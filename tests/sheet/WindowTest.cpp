@@ -13,11 +13,13 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <fstream>
@@ -474,6 +476,7 @@ TEST(FormatPage, HeaderListingFieldsAndLazyFill) {
     r.window->closeAction->trigger();
     EXPECT_EQ(r.FormatLines(), std::vector<std::string>{"No File Open"});
     EXPECT_TRUE(r.format().codeAreaSize->text().isEmpty());
+    EXPECT_TRUE(r.format().classId->text().isEmpty());
 }
 
 TEST(FormatPage, StorageTreeFlipsItsImages) {
@@ -670,6 +673,76 @@ TEST(QtProgressDialog, TheQtDialogDisablesItsOwnerAndCancelWorks) {
         EXPECT_FALSE(dialog.CheckCancel());  // once per press
     }
     EXPECT_TRUE(owner.isEnabled());
+}
+
+// The visible progress dialog, or none.
+QWidget* ShownProgressDialog() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->findChild<QPushButton*>(QString(), Qt::FindDirectChildrenOnly) &&
+            w->findChild<QProgressBar*>())
+            return w;
+    return nullptr;
+}
+
+// Escape and the window's close are the Cancel button: the flag is set, the
+// dialog stays until the scan has seen it, and the owner is given back
+// only when the scan ends.
+TEST(QtProgressDialog, EscapeAndClosingCancelAsTheButtonDoes) {
+    SettingsSandbox sandbox;
+    ScopedContext ctx;
+    QWidget owner;
+    owner.show();
+    QtProgressHost host(&owner);
+    engine::Ctx().hosts.progress = &host;
+    for (const char* how : {"Escape", "close"}) {
+        SCOPED_TRACE(how);
+        {
+            engine::CProgressDialog dialog(0);
+            ASSERT_EQ(dialog.Create(), 1);
+            QWidget* shown = ShownProgressDialog();
+            ASSERT_NE(shown, nullptr);
+            if (std::string(how) == "Escape")
+                QTest::keyClick(shown, Qt::Key_Escape);
+            else
+                shown->close();
+            QApplication::processEvents();
+            EXPECT_TRUE(shown->isVisible());
+            EXPECT_FALSE(owner.isEnabled());
+            EXPECT_TRUE(dialog.CheckCancel());
+            EXPECT_FALSE(dialog.CheckCancel());
+        }
+        EXPECT_EQ(ShownProgressDialog(), nullptr);
+        EXPECT_TRUE(owner.isEnabled());
+    }
+}
+
+// Escape pressed while a check runs ends it as Cancel does.
+TEST(QtProgressDialog, EscapeDuringACheckCancelsIt) {
+    WindowRig r;
+    testsupport::DocBuilder b = SoundDoc();
+    for (int i = 0; i < 20000; ++i) b.body.Text("Words " + std::to_string(i)).Var(testsupport::Func(0xD4, 0x06, {1}));
+    const std::string path = r.Write("long.qwd", b);
+    r.Start(path);
+    QtProgressHost host(r.window.get());
+    engine::Ctx().hosts.progress = &host;
+    int pressed = 0;
+    QTimer escape;
+    QObject::connect(&escape, &QTimer::timeout, [&] {
+        if (QWidget* d = ShownProgressDialog(); d && pressed == 0) {
+            ++pressed;
+            QTest::keyClick(d, Qt::Key_Escape);
+        }
+    });
+    escape.start(0);
+    testsupport::RecordingList report("report");
+    engine::CheckDocument(r.sheet().Document(), &report);
+    escape.stop();
+    EXPECT_EQ(pressed, 1);
+    ASSERT_FALSE(report.lines.empty());
+    EXPECT_EQ(report.lines.back().text, "User CANCELED loading!");
+    EXPECT_TRUE(r.window->isEnabled());
+    EXPECT_EQ(ShownProgressDialog(), nullptr);
+    engine::Ctx().hosts.progress = &r.ctx.progress;
 }
 
 TEST(QtProgressDialog, TheWindowDoesNotCloseUnderALongScan) {

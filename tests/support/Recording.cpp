@@ -111,7 +111,9 @@ public:
         initialised_ = true;
     }
     void SetPercentText(const std::string& text) override { host_.percentTexts.push_back(text); }
-    void Pump() override {}
+    void Pump() override {
+        if (host_.onPump) host_.onPump();
+    }
     bool TakeCancel() override {
         if (pressed_ || host_.cancelAfterSteps < 0 || steps_ < host_.cancelAfterSteps) return false;
         pressed_ = true;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -135,6 +136,9 @@ public:
 
     // Cancel is pressed once the view has taken this many steps (-1: never).
     int cancelAfterSteps = -1;
+    // Run at every pump of a view, as a window's dialog serves the event
+    // loop there (none: nothing runs).
+    std::function<void()> onPump;
     bool failCreate = false;
     int created = 0;
     int live = 0;  // views not yet destroyed (the owner is disabled meanwhile)

@@ -13,7 +13,9 @@
 // --save FILE: an Execute copies FILE to the path between FileSave(" and the
 // last "; Overwrite: Yes!) and then replies. --save-delay MS: it replies
 // first and writes MS later. --save-slow MS: it writes the first half, waits
-// MS, then writes the rest (replying after the first half). --no-reply
+// MS with the file still open, as a word processor pausing in its save
+// does, then writes the rest and closes it (replying after the first
+// half). --no-reply
 // COMMAND: that command is never answered.
 // Prints "ready" once every name is owned.
 #include <QCoreApplication>
@@ -162,9 +164,16 @@ class MacroServer : public QDBusVirtualObject {
     auto write = [this, target, bytes, c, reply](bool replied) mutable {
       if (o_.saveSlowMs >= 0) {
         const qsizetype half = bytes.size() / 2;
-        WriteFile(target, bytes.left(half), QIODevice::Truncate);
+        auto file = std::make_shared<QFile>(target);
+        if (file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+          file->write(bytes.left(half));
+          file->flush();
+        }
         if (!replied) c.send(reply);
-        QTimer::singleShot(o_.saveSlowMs, [target, rest = bytes.mid(half)] { WriteFile(target, rest, QIODevice::Append); });
+        QTimer::singleShot(o_.saveSlowMs, [file, rest = bytes.mid(half)] {
+          file->write(rest);
+          file->close();
+        });
         return;
       }
       WriteFile(target, bytes, QIODevice::Truncate);
