@@ -19,13 +19,18 @@
 #include "engine/PacketNames.h"
 #include "engine/TextOps.h"
 #include "graphics/Dialect.h"
+#include "graphics/Dumper.h"
 #include "graphics/Outline.h"
+#include "graphics/Reader.h"
 #include "graphics/Records.h"
 #include "legacy/engine/GlimmetCheck.h"
 #include "legacy/engine/GlimmetScanner.h"
 #include "tests/legacy/Dialects.h"
+#include "tests/support/CompoundBuilder.h"
 #include "tests/support/DocBuilder.h"
 #include "tests/support/OpenDoc.h"
+#include "tests/support/QwgBuilder.h"
+#include "tests/support/QwgSound.h"
 #include "tests/support/Recording.h"
 
 using namespace engine;
@@ -328,6 +333,61 @@ TEST(Dialects, TheCheckWordsItsCountsAndVerdictByProfile) {
             for (const std::string& l : ctx.log.Lines())
                 if (l.rfind("L list ", 0) == 0) lines.push_back(l);
             EXPECT_EQ(lines, c.lines.For(d)) << c.what << " " << NameOf(d);
+        }
+    }
+}
+
+// Counted graphics loops end at the end of the data in both dialects, each
+// with its own end-of-data line; Line Join is range-checked in both.
+TEST(Dialects, GraphicsLoopsEndAtTheEndOfTheDataAndLineJoinIsChecked) {
+    struct GraphicsCase {
+        const char* what;
+        uint8_t type;
+        uint32_t length;
+        std::vector<uint8_t> data;
+        uint32_t at;  // the record shown in detail
+        Lines tail;   // the detail's last lines, end-of-data lines marked "EOF"
+    };
+    auto words = [](std::initializer_list<uint16_t> w) {
+        std::vector<uint8_t> b;
+        for (uint16_t v : w) b.insert(b.end(), {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)});
+        return b;
+    };
+    const std::vector<GraphicsCase> cases = {
+        {"pattern thresholds", 9, 4 + 500 * 2, words({3, 500, 11, 22}), 0x35,
+         {"        1:    Resolution Threshold =    22 ", "EOF", "EOF"}},
+        // The guides stop where the data does: no vertical axis after them.
+        {"ruler guides", 4, 8 + 65535 * 2, words({1, 2, 3, 0xFFFF, 7, 0x0202}), 0x35,
+         {"      202h (  514) ", "EOF", "EOF"}},
+        {"line join 7", 46, 1, {7}, 0x35,
+         {"  Line Join Style    7h (    7) is out of range.", "        Line Join Style  =   7 - Custom "}},
+    };
+    for (const GraphicsCase& c : cases) {
+        for (Dialect d : kBoth) {
+            InstalledDialect dialect(d);
+            ScopedContext ctx;
+            testsupport::QwgBuilder q;
+            q.Record(4, 1, 0, testsupport::QwgStartBody(false, 0).b);
+            q.RecordWithLength(4, c.type, 0, c.length, c.data);
+            const std::string eof = Text(Msg::UnexpectedEof);
+            testsupport::ScopedTempDir dir;
+            const std::string path = dir.File("g.qwg");
+            ASSERT_TRUE(testsupport::WriteFileBytes(path, q.bytes));
+            DocFile* f = OpenDocFile(path, kOpenRead | kOpenIgnored);
+            ASSERT_NE(f, nullptr);
+            Ctx().sink.defaultList = nullptr;
+            ASSERT_EQ(graphics::CheckQwgRecords(f, &ctx.defaultList, 0), 1);
+            const bool cut = c.tail.back() == "EOF";
+            EXPECT_EQ(ctx.defaultList.Texts(), cut ? Lines{eof} : Lines{}) << c.what << " " << NameOf(d);
+            ASSERT_EQ(graphics::DumpQwgRecordAt(f, &ctx.list, c.at, kModeDecoded, 0), 1);
+            Lines tail = ctx.list.Texts();
+            ASSERT_GE(tail.size(), c.tail.size());
+            tail.erase(tail.begin(), tail.end() - static_cast<ptrdiff_t>(c.tail.size()));
+            for (std::string& line : tail)
+                if (line == eof) line = "EOF";
+            EXPECT_EQ(tail, c.tail) << c.what << " " << NameOf(d);
+            graphics::StopQwgReader(f);
+            CloseDocFile(f);
         }
     }
 }
