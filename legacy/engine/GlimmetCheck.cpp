@@ -156,7 +156,8 @@ int CorruptionVerdict(ListTarget* target, const UseCounts& counts) {
         const engine::IndexEntry& e = packets[id].entry;
         const UseCounts::Count k = counts.At(id);
         const bool exempt = e.Type() == 0x3F || e.Type() == 0x4E;
-        const bool useWrong = e.UseCount() != k.uses && !exempt;
+        // The min-use flag is among the counted uses already.
+        const bool useWrong = (e.UseCount() != k.uses || e.HiddenCount() != k.hidden) && !exempt;
         const bool max1Wrong = (e.Flags() & engine::kFlagMaxOneUse) && e.UseCount() > 1;
         if (!useWrong && !max1Wrong) continue;
         const std::string type = engine::PacketTypeName(e.Type(), id);

@@ -99,10 +99,24 @@ DocBuilder CheckChildren() {
     return b;
 }
 
+// A packet counted once through its min-use flag and used once inside an
+// undo area, whose stored hidden count says 0.
+DocBuilder CheckHidden() {
+    DocBuilder b;
+    Packet font = WithData(0x25, {'F'});
+    font.flags = 0x08;
+    font.useCount = 1;
+    font.hiddenCount = 0;
+    const uint16_t f = b.Add(font);
+    b.body.Text("x").UndoStart().Var(Func(0xD4, 0x1A, {f})).UndoEnd().Text("y");
+    return b;
+}
+
 bool WriteLegacyFixtures(const std::string& dir) {
     if (!golden::WriteFixture(dir, "dialect-check-null.qwd", CheckNull().Build()) ||
         !golden::WriteFixture(dir, "dialect-check-counts.qwd", CheckCounts().Build()) ||
-        !golden::WriteFixture(dir, "dialect-check-children.qwd", CheckChildren().Build()))
+        !golden::WriteFixture(dir, "dialect-check-children.qwd", CheckChildren().Build()) ||
+        !golden::WriteFixture(dir, "dialect-check-hidden.qwd", CheckHidden().Build()))
         return false;
     return golden::WriteFixture(dir, "dialect-grammar.qwd", Grammar().Build()) &&
            golden::WriteFixture(dir, "dialect-small-size.qwd", SmallSize().Build()) &&

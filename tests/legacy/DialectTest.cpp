@@ -317,6 +317,21 @@ TEST(Dialects, TheCheckWordsItsCountsAndVerdictByProfile) {
           {"L list 20000001 Prefix ID#0001 Use Packet=300, Calc=1 Hidden Packet=0, Calc=0. Type (Font Name List)",
            "L list 20000002 MAX1 error. Prefix ID#0002  Use=2, Calc=2  Hidden=0, Calc=0. Type (General QW Text)",
            "L list 00000000 Document CORRUPT"}}},
+        {"a use inside an undo area that the stored hidden count lacks",
+         [] {
+             DocBuilder b;
+             testsupport::Packet font = WithData(0x25, {'F'});
+             font.flags = 0x08;  // counted once for the flag
+             font.useCount = 1;
+             font.hiddenCount = 0;
+             const uint16_t f = b.Add(font);
+             b.body.Text("x").UndoStart().Var(testsupport::Func(0xD4, 0x1A, {f})).UndoEnd().Text("y");
+             return b;
+         },
+         {{"L list 20000001 Prefix ID#0001 Use Packet=0x1, Calc=0x0 Hidden Packet=0x0, Calc=0x1. Type (Initial Font)",
+           "L list 00000000 Document CORRUPT"},
+          {"L list 20000001 Prefix ID#0001 Use Packet=1, Calc=1 Hidden Packet=0, Calc=1. Type (Initial Font)",
+           "L list 00000000 Document CORRUPT"}}},
     };
     for (const CheckCase& c : cases) {
         for (Dialect d : kBoth) {
