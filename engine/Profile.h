@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "engine/Captions.h"
 #include "engine/Messages.h"
 
 namespace graphics {
@@ -90,6 +91,8 @@ struct Profile {
     // Salvino's. The older one describes a function before the walker tests
     // its trailer, and refuses none.
     VariableFunctionDescriber variableFunction = nullptr;
+    // The progress caption of the code listing.
+    int codeListCaption = kCaptionCodeSummary;
     // The messages this dialect words its own way.
     std::span<const MessageOverlayRow> messages{};
 

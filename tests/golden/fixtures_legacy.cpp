@@ -112,11 +112,28 @@ DocBuilder CheckHidden() {
     return b;
 }
 
+// Text with a 0x80 inside, then a single-byte code.
+DocBuilder TextSpecial() {
+    DocBuilder b;
+    b.body.Text("A").Code(0x80).Text("B").Code(0x0A);
+    return b;
+}
+
+// A body long enough for the listing's progress dialog.
+DocBuilder LongBody() {
+    DocBuilder b;
+    b.body.Text(std::string(20000, 'a'));
+    return b;
+}
+
 bool WriteLegacyFixtures(const std::string& dir) {
     if (!golden::WriteFixture(dir, "dialect-check-null.qwd", CheckNull().Build()) ||
         !golden::WriteFixture(dir, "dialect-check-counts.qwd", CheckCounts().Build()) ||
         !golden::WriteFixture(dir, "dialect-check-children.qwd", CheckChildren().Build()) ||
         !golden::WriteFixture(dir, "dialect-check-hidden.qwd", CheckHidden().Build()))
+        return false;
+    if (!golden::WriteFixture(dir, "dialect-text-special.qwd", TextSpecial().Build()) ||
+        !golden::WriteFixture(dir, "dialect-long-body.qwd", LongBody().Build()))
         return false;
     return golden::WriteFixture(dir, "dialect-grammar.qwd", Grammar().Build()) &&
            golden::WriteFixture(dir, "dialect-small-size.qwd", SmallSize().Build()) &&

@@ -76,6 +76,9 @@ std::vector<uint8_t> WrongTrailer() {
 TEST(Dialects, BodiesAreListedByEachProfilesGrammarAndTextRuns) {
     const std::string a100(100, 'a');
     const std::string a71(71, 'a');
+    // The single-byte code's line: Glimmet's ends with a line feed (shown as "\n" in the log).
+    const std::string space = "Single byte Code 0x20   Mapped at Pos: 32";
+    const std::string olderSpace = space + "\\n";
     const std::vector<BodyCase> cases = {
         {"0x81 is text, or a code", Body().Text("Hello").Code(0x81).Text("World"),
          [](uint32_t b) {
@@ -86,16 +89,31 @@ TEST(Dialects, BodiesAreListedByEachProfilesGrammarAndTextRuns) {
         {"100 letters: two pieces, or the first piece once", Body().Text(a100).Code(0x20),
          [&](uint32_t b) {
              return TwoColumns<Lines>{{L(b, "Text:'" + a71 + "'"), L(b + 71, "Text:'" + a100.substr(71) + "'"),
-                                       L(b + 100, "Single byte Code 0x20   Mapped at Pos: 32")},
-                                      {L(b, "Text:'" + a71 + "'"),
-                                       L(b + 100, "Single byte Code 0x20   Mapped at Pos: 32")}};
+                                       L(b + 100, space)},
+                                      {L(b, "Text:'" + a71 + "'"), L(b + 100, olderSpace)}};
          },
          {0, 0}},
         {"a run of exactly 71 letters is listed", Body().Text(a71).Code(0x20).Text(a71),
          [&](uint32_t b) {
-             const Lines both{L(b, "Text:'" + a71 + "'"), L(b + 71, "Single byte Code 0x20   Mapped at Pos: 32"),
-                              L(b + 72, "Text:'" + a71 + "'")};
-             return TwoColumns<Lines>{both, both};
+             return TwoColumns<Lines>{
+                 {L(b, "Text:'" + a71 + "'"), L(b + 71, space), L(b + 72, "Text:'" + a71 + "'")},
+                 {L(b, "Text:'" + a71 + "'"), L(b + 71, olderSpace), L(b + 72, "Text:'" + a71 + "'")}};
+         },
+         {0, 0}},
+        {"0x80 is shown as a blank, or as it is", Body().Text("A").Code(0x80).Text("B").Code(0x0A),
+         [](uint32_t b) {
+             return TwoColumns<Lines>{
+                 {L(b, "Text:'A B'"), L(b + 3, "Single byte Code 0x0A   Mapped at Pos: 10")},
+                 {L(b, "Text:'A\x80" "B'"), L(b + 3, "Single byte Code 0x0A   Mapped at Pos: 10\\n")}};
+         },
+         {0, 0}},
+        {"a long run keeps its 0x80 where it stands",
+         Body().Text(std::string(20, 'x')).Code(0x80).Text(std::string(20, 'y')).Code(0x0A),
+         [](uint32_t b) {
+             const std::string x(20, 'x'), y(20, 'y');
+             return TwoColumns<Lines>{
+                 {L(b, "Text:'" + x + " " + y + "'"), L(b + 41, "Single byte Code 0x0A   Mapped at Pos: 10")},
+                 {L(b, "Text:'" + x + "\x80" + y + "'"), L(b + 41, "Single byte Code 0x0A   Mapped at Pos: 10\\n")}};
          },
          {0, 0}},
         {"0x00 is a filler, or a code line", Body().Text("ab").Code(0x00).Text("c"),
@@ -349,6 +367,23 @@ TEST(Dialects, TheCheckWordsItsCountsAndVerdictByProfile) {
                 if (l.rfind("L list ", 0) == 0) lines.push_back(l);
             EXPECT_EQ(lines, c.lines.For(d)) << c.what << " " << NameOf(d);
         }
+    }
+}
+
+// The code listing's progress dialog carries each profile's caption.
+TEST(Dialects, TheCodeListingShowsEachProfilesProgressCaption) {
+    const TwoColumns<std::vector<std::string>> expected{{"Building Document Code Summary"},
+                                                       {"Scanning for Errors:  Pass 2"}};
+    for (Dialect d : kBoth) {
+        InstalledDialect dialect(d);
+        ScopedContext ctx;
+        DocBuilder b;
+        b.body.Text(std::string(20000, 'a'));
+        testsupport::OpenDoc doc(b.Build());
+        ASSERT_NE(doc.file, nullptr);
+        EXPECT_EQ(ListDocumentCodes(doc.file, nullptr, kModeDecoded, kAll, 0x7FFFFFFF, kWalkToEnd), 0);
+        EXPECT_EQ(ctx.progress.captions, expected.For(d)) << NameOf(d);
+        EXPECT_EQ(Ctx().profile->codeListCaption, d == Dialect::Salvino ? 57615 : 57611);
     }
 }
 

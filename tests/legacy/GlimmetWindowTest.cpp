@@ -12,7 +12,9 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QUrl>
 #include <fstream>
 #include <iterator>
@@ -617,6 +619,25 @@ TEST(GlimmetWindow, APrefixRowEditRefillsThePrefixPageAlone) {
     // The next change of the document checks the edited file.
     r.sheet().RefreshAllPages(inspector::kUpdateDocument);
     EXPECT_NE(Rig::Texts(r.corruption().model), findings);
+}
+
+// A click on a page's tab, as the person makes it.
+void ClickTab(Rig& r, const QString& text) {
+    QTabBar* bar = r.window->tabs->tabBar();
+    for (int i = 0; i < bar->count(); ++i)
+        if (bar->tabText(i) == text) QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+    QCoreApplication::processEvents();
+}
+
+TEST(GlimmetWindow, TheCodesPageFillsUnderTheOlderScannersCaption) {
+    Rig r;
+    testsupport::DocBuilder b;
+    b.body.Text(std::string(30000, 'a'));
+    r.Start(r.Write("long.qwd", b));
+    r.ctx.progress.captions.clear();
+    ClickTab(r, QStringLiteral("Codes"));
+    ASSERT_EQ(r.window->tabs->tabText(r.window->tabs->currentIndex()), QStringLiteral("Codes"));
+    EXPECT_EQ(r.ctx.progress.captions, std::vector<std::string>{"Scanning for Errors:  Pass 2"});
 }
 
 TEST(GlimmetWindow, PrintSetupShowsTheInertAndHexBoxesDisabledAndTakesNothing) {
