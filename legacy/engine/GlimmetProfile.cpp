@@ -109,6 +109,7 @@ const engine::Profile& GlimmetProfile() {
         .describers = &GlimmetDescriberBindings(),
         .olderPacketDetail = true,
         .variableFunction = &DescribeVariableFunction,
+        .packetDetail = &ShowPacketHeaderDetail,
         .codeListCaption = engine::kCaptionErrorsPass2,
         .messages = GlimmetMessages(),
     };

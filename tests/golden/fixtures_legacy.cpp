@@ -99,6 +99,30 @@ DocBuilder CheckChildren() {
     return b;
 }
 
+// A packet, an available entry and a deleted packet (type 0 with data).
+DocBuilder Deleted() {
+    DocBuilder b;
+    b.Add(WithData(0x20, {'A'}));
+    b.AddAvailable();
+    b.Add(WithData(0x00, {1, 2, 3, 4}));
+    b.body.Text("z");
+    return b;
+}
+
+// A packet whose child list names an id past the table and whose text
+// blocks hold a 0xFF and a NULL byte.
+DocBuilder DetailFindings() {
+    DocBuilder b;
+    const uint16_t a = b.Add(WithData(0x20, {'A'}));
+    Packet text;
+    text.type = 0x08;
+    text.children = {a, 9};
+    text.blocks = {testsupport::Body().Raw({0x48, 0xFF}), testsupport::Body().Raw({0x48, 0x00})};
+    b.Add(text);
+    b.body.Text("z");
+    return b;
+}
+
 // A packet counted once through its min-use flag and used once inside an
 // undo area, whose stored hidden count says 0.
 DocBuilder CheckHidden() {
@@ -132,7 +156,9 @@ bool WriteLegacyFixtures(const std::string& dir) {
         !golden::WriteFixture(dir, "dialect-check-children.qwd", CheckChildren().Build()) ||
         !golden::WriteFixture(dir, "dialect-check-hidden.qwd", CheckHidden().Build()))
         return false;
-    if (!golden::WriteFixture(dir, "dialect-text-special.qwd", TextSpecial().Build()) ||
+    if (!golden::WriteFixture(dir, "dialect-deleted.qwd", Deleted().Build()) ||
+        !golden::WriteFixture(dir, "dialect-detail-findings.qwd", DetailFindings().Build()) ||
+        !golden::WriteFixture(dir, "dialect-text-special.qwd", TextSpecial().Build()) ||
         !golden::WriteFixture(dir, "dialect-long-body.qwd", LongBody().Build()))
         return false;
     return golden::WriteFixture(dir, "dialect-grammar.qwd", Grammar().Build()) &&

@@ -370,6 +370,110 @@ TEST(Dialects, TheCheckWordsItsCountsAndVerdictByProfile) {
     }
 }
 
+namespace {
+
+// The log's lines of one target, hex-dump rows left out.
+Lines ShownBy(const testsupport::ScopedContext& ctx, const std::string& target) {
+    Lines out;
+    const std::string head = "L " + target + " ";
+    for (const std::string& l : ctx.log.Lines()) {
+        if (l.rfind(head, 0) != 0) continue;
+        const std::string text = l.substr(head.size() + 9);
+        const bool hexRow = text.size() > 6 && text[5] == '-' && text[6] == ' ';
+        if (!hexRow) out.push_back(l);
+    }
+    return out;
+}
+
+// A packet, an available entry, a packet whose child list names an id past
+// the table and whose blocks hold 0xFF and 0x00, and a deleted packet.
+DocBuilder PacketKinds() {
+    DocBuilder b;
+    const uint16_t a = b.Add(WithData(0x20, {'A'}));
+    b.AddAvailable();
+    testsupport::Packet text;
+    text.type = 0x08;
+    text.children = {a, 9};
+    text.blocks = {Body().Raw({0x48, 0xFF}), Body().Raw({0x48, 0x00})};
+    b.Add(text);
+    b.Add(WithData(0x00, {1, 2, 3, 4}));
+    b.body.Text("z");
+    return b;
+}
+
+}  // namespace
+
+// The list names a deleted packet in each profile's words.
+TEST(Dialects, TheListNamesDeletedPacketsByProfile) {
+    const TwoColumns<Lines> expected{
+        {L(0, " 0) Index information"), L(1, " 1) Font Name List"), L(2, " 2) Available Entry"),
+         L(3, " 3) General QW Text"), L(4, " 4) Deleted Packet")},
+        {L(0, " 0) Index information"), L(1, " 1) Font Name List"), L(2, " 2) available entry"),
+         L(3, " 3) General QW Text"), L(4, " 4) deleted packet")}};
+    for (Dialect d : kBoth) {
+        InstalledDialect dialect(d);
+        ScopedContext ctx;
+        testsupport::OpenDoc doc(PacketKinds().Build());
+        ASSERT_NE(doc.file, nullptr);
+        ASSERT_EQ(ListAllPackets(doc.file, &ctx.list, kModeDecoded, nullptr, 0), 0);
+        EXPECT_EQ(ShownBy(ctx, "list"), expected.For(d)) << NameOf(d);
+        EXPECT_EQ(ListedPacketName(0, 4, 0), d == Dialect::Salvino ? "Available Entry" : "available entry");
+    }
+}
+
+// A packet's detail in each mode: Salvino's form, or the older one with its
+// own findings and no "DELETED Packet Information" (hex rows left out).
+TEST(Dialects, PacketDetailsTakeEachProfilesForm) {
+    struct DetailCase {
+        const char* what;
+        int32_t id;
+        int mode;
+        std::function<TwoColumns<Lines>(const std::vector<PacketEntry>&)> lines;
+    };
+    auto at = [](uint32_t id) { return 16 + id * 14; };
+    const std::vector<DetailCase> cases = {
+        {"the index entry in hex", 0, kModeHex,
+         [&](const std::vector<PacketEntry>&) {
+             return TwoColumns<Lines>{{L(0, Format("Header Information  (Offset: 0x%X)", at(0))), L(0, " ")},
+                                      {L(0, "Header Information"), L(0, " ")}};
+         }},
+        {"child ids and text blocks in hex", 3, kModeHex,
+         [&](const std::vector<PacketEntry>& p) {
+             return TwoColumns<Lines>{
+                 {L(0, Format("Header Information  (Offset: 0x%X)", at(3))), L(0, " "),
+                  L(0, Format("Packet Information  (Offset: 0x%X)", p[3].entry.DataOffset())),
+                  L(kTagPacket + 3, "Prefix ID is too large!")},
+                 {L(0, "Header Information"), L(0, " "), L(0, "Packet Information"),
+                  L(kTagPacket + 3, "Prefix ID is to large!"), L(0, "**Invalid 0xFF byte in prefix text block"),
+                  L(kTagPacket + 3, "Encountered a NULL byte")}};
+         }},
+        {"a deleted packet decoded", 4, kModeDecoded,
+         [&](const std::vector<PacketEntry>& p) {
+             const std::string size = Format("size=0x%08lX  offset=0x%08lX", 4ul,
+                                             static_cast<unsigned long>(p[4].entry.DataOffset()));
+             const Lines head{L(0, "Header Information"), L(0, "flags=0x00 ( )")};
+             Lines salvino = head, glimmet = head;
+             salvino.insert(salvino.end(), {L(0, "type=0x00 (Available Entry)"), L(0, "use cnt=0x0000 hide cnt=0x0000"),
+                                            L(0, size), L(0, " "), L(0, "DELETED Packet Information")});
+             glimmet.insert(glimmet.end(), {L(0, "type=0x00 (available entry)"), L(0, "use cnt=0x0000 hide cnt=0x0000"),
+                                            L(0, size), L(0, " "), L(0, "Packet Information"), L(0, "No Child Packets"),
+                                            L(0, " "), L(0, " "), L(0, "<<<No ASCII display, using HEX display>>>"),
+                                            L(0, " ")});
+             return TwoColumns<Lines>{salvino, glimmet};
+         }},
+    };
+    for (const DetailCase& c : cases) {
+        for (Dialect d : kBoth) {
+            InstalledDialect dialect(d);
+            ScopedContext ctx;
+            testsupport::OpenDoc doc(PacketKinds().Build());
+            ASSERT_NE(doc.file, nullptr);
+            ASSERT_EQ(ShowPacketDetail(doc.file, &ctx.list, c.id, c.mode, nullptr), 0);
+            EXPECT_EQ(ShownBy(ctx, "list"), c.lines(Ctx().doc.packets).For(d)) << c.what << " " << NameOf(d);
+        }
+    }
+}
+
 // The code listing's progress dialog carries each profile's caption.
 TEST(Dialects, TheCodeListingShowsEachProfilesProgressCaption) {
     const TwoColumns<std::vector<std::string>> expected{{"Building Document Code Summary"},

@@ -640,6 +640,41 @@ TEST(GlimmetWindow, TheCodesPageFillsUnderTheOlderScannersCaption) {
     EXPECT_EQ(r.ctx.progress.captions, std::vector<std::string>{"Scanning for Errors:  Pass 2"});
 }
 
+TEST(GlimmetWindow, AHexPacketDetailIsTheOlderOneAndItsRowsLeadToTheirPlace) {
+    Rig r;
+    testsupport::DocBuilder b;
+    testsupport::Packet font;
+    font.type = 0x20;
+    font.payload = {'A'};
+    const uint16_t a = b.Add(font);
+    testsupport::Packet text;
+    text.type = 0x08;
+    text.children = {a, 9};
+    text.blocks = {testsupport::Body().Raw({0x48, 0xFF}), testsupport::Body().Raw({0x48, 0x00})};
+    const uint16_t id = b.Add(text);
+    b.body.Text("z");
+    r.Start(r.Write("detail.qwd", b));
+    ClickTab(r, QStringLiteral("Prefix"));
+    inspector::CPrefixPage& p = r.prefix();
+    ASSERT_TRUE(p.hexBox->isChecked());
+    // The person steps down to the packet's line.
+    ASSERT_EQ(p.SelectedPacketRow(), 0);
+    p.packetList->setFocus();
+    for (int i = 0; i < id; ++i) QTest::keyClick(p.packetList, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(p.SelectedPacketRow(), id);
+    const std::vector<std::string> shown = Rig::Texts(p.details);
+    ASSERT_GE(shown.size(), 8u);
+    EXPECT_EQ(shown[0], "Header Information");
+    EXPECT_EQ(shown[2], " ");
+    EXPECT_EQ((std::vector<std::string>(shown.begin() + 3, shown.begin() + 7)),
+              (std::vector<std::string>{"Packet Information", "Prefix ID is to large!",
+                                        "**Invalid 0xFF byte in prefix text block", "Encountered a NULL byte"}));
+    // The entry's row and the data's first row give their places in the file.
+    EXPECT_EQ(p.details.FileOffset(1), 16 + id * 14);
+    EXPECT_EQ(p.details.FileOffset(7), engine::Ctx().doc.packets.at(id).entry.DataOffset());
+}
+
 TEST(GlimmetWindow, PrintSetupShowsTheInertAndHexBoxesDisabledAndTakesNothing) {
     testsupport::ScopedContext ctx;
     inspector::CPrintSetupDialog d(inspector::InitialPrintChoice(kInfoPage, true, false, true), nullptr,
