@@ -239,7 +239,9 @@ void ShowPacketHeader(DocFile* f, const PacketEntry& pe, uint32_t id, ListTarget
                       bool detail, int mode, const PacketFilter* filter, bool headerOnly) {
     EngineContext& ctx = Ctx();
     const IndexEntry& e = pe.entry;
-    if (ctx.sink.stopValue == -1 && id != 0) {
+    // The older detail neither books nor stops: a dialect of its own.
+    const PacketDetailBlock older = ctx.profile->packetDetail;
+    if (ctx.sink.stopValue == -1 && id != 0 && !older) {
         CountPacketRefs(f, id, target, RefCountMode::Count);
         return;
     }
@@ -249,8 +251,7 @@ void ShowPacketHeader(DocFile* f, const PacketEntry& pe, uint32_t id, ListTarget
     if (!detail) {
         if (!admitted) return;
         if (!target && !ctx.sink.printer) return;  // the line would reach nothing
-        std::string shown = name;
-        if (id != 0 && e.Type() == 0 && e.DataSize() != 0) shown = "Deleted Packet";
+        const std::string shown = id == 0 ? name : ListedPacketName(e.Type(), id, e.DataSize());
         uint32_t tag = e.Type() == 0x6F ? kTagTextBlock + id : id;
         const bool framed = ctx.sink.printer && tag == ctx.sink.highlighted;
         if (framed) ctx.sink.highlightFlag = true;
@@ -265,6 +266,10 @@ void ShowPacketHeader(DocFile* f, const PacketEntry& pe, uint32_t id, ListTarget
     else if (ctx.describer.packetNameLabel)
         *ctx.describer.packetNameLabel = name;
 
+    if (older) {
+        older(f, pe, id, target, mode);
+        return;
+    }
     const uint32_t entryOffset = ctx.doc.header.IndexPosition() + id * kIndexEntrySize;
     if (mode == kModeHex) {
         PrintLine(target, Format("Header Information  (Offset: 0x%X)", entryOffset));
@@ -280,7 +285,19 @@ void ShowPacketHeader(DocFile* f, const PacketEntry& pe, uint32_t id, ListTarget
         return;
     }
 
-    PrintLine(target, "Header Information");
+    PrintLine(target, Text(Msg::HeaderInformation));
+    ShowIndexEntryLines(target, e, id, name);
+    if (id == 0 || headerOnly) return;
+    if (e.Type() != 0) {
+        PrintLine(target, Text(Msg::PacketInformation));
+        DescribePacket(f, id, target);
+    } else {
+        PrintLine(target, "DELETED Packet Information");
+        CountPacketRefs(f, id, target, RefCountMode::ListOnly);
+    }
+}
+
+void ShowIndexEntryLines(ListTarget* target, const IndexEntry& e, uint32_t id, const std::string& name) {
     if (id == 0) {
         PrintLine(target, Format<Msg::TypeAndName>(e.Type(), Text(Msg::IndexInformation)));
         PrintLine(target, Format("Total # of packets= 0x%04X", e.UseCount()));
@@ -298,14 +315,6 @@ void ShowPacketHeader(DocFile* f, const PacketEntry& pe, uint32_t id, ListTarget
     PrintLine(target, Format("size=0x%08lX  offset=0x%08lX", static_cast<unsigned long>(e.DataSize()),
                              static_cast<unsigned long>(e.DataOffset())));
     PrintLine(target, " ");
-    if (headerOnly) return;
-    if (e.Type() != 0) {
-        PrintLine(target, "Packet Information");
-        DescribePacket(f, id, target);
-    } else {
-        PrintLine(target, "DELETED Packet Information");
-        CountPacketRefs(f, id, target, RefCountMode::ListOnly);
-    }
 }
 
 int ScanPackets(DocFile* f, ListTarget* target, int32_t id, bool detail, int mode,

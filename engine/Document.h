@@ -133,6 +133,10 @@ int ShowPacketDetail(DocFile* f, ListTarget* target, int32_t id, int mode,
                      const PacketFilter* filter);
 void ShowPacketHeader(DocFile* f, const PacketEntry& pe, uint32_t id, ListTarget* target,
                       bool detail, int mode, const PacketFilter* filter, bool headerOnly);
+// The decoded lines of an index entry in a packet's detail: for entry 0
+// its type and the packet count, for others flags, type, counts, size and
+// offset, then " ".
+void ShowIndexEntryLines(ListTarget* target, const IndexEntry& e, uint32_t id, const std::string& name);
 
 // Lines go under `parent` of `tree` when one is given, else through
 // PrintLine to `target`. `count` is checked against the bytes really held.

@@ -38,6 +38,9 @@ enum class Msg : uint16_t {
     TypeAndName,
     InvalidFunctionAt,
     FunctionLengthTooSmall,
+    SingleByteCodeLine,
+    HeaderInformation,
+    PacketInformation,
     // the file header
     HeaderDocOffset,
     HeaderDocArea,
@@ -229,6 +232,9 @@ inline constexpr MessageRow kMessages[] = {
     {Msg::TypeAndName, "type=0x%02X (%s)"},
     {Msg::InvalidFunctionAt, "Invalid function at 0x%06X"},
     {Msg::FunctionLengthTooSmall, "Function Length is too small!"},
+    {Msg::SingleByteCodeLine, "Single byte Code 0x%02X   Mapped at Pos: %d"},
+    {Msg::HeaderInformation, "Header Information"},
+    {Msg::PacketInformation, "Packet Information"},
     // the file header (the older inspector lists the document area's offset
     // and the index offset with other values)
     {Msg::HeaderDocOffset, "Offset to codes= 0x%08X (%d)"},

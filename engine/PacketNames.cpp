@@ -245,4 +245,10 @@ std::string PacketTypeName(uint32_t type, uint32_t entry) {
     return PacketTypeName(type, entry, Ctx().doc.header.FileType());
 }
 
+std::string ListedPacketName(uint32_t type, uint32_t entry, uint32_t dataSize) {
+    if (entry == 0 || type != 0 || dataSize == 0) return PacketTypeName(type, entry);
+    const NameOverlayRow* o = Ctx().profile->OverlayRow("PacketTypeNames", kDeletedPacketRow);
+    return o && o->name ? o->name : "Deleted Packet";
+}
+
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "engine/Captions.h"
 #include "engine/Messages.h"
 
 namespace graphics {
@@ -19,6 +20,8 @@ class WalkDamagePolicy;
 class ReferenceCounter;
 class ListTarget;
 struct DescriberBindings;
+struct DocFile;
+struct PacketEntry;
 enum class PacketDescriberId : uint8_t;
 enum class FunctionDescriberId : uint8_t;
 
@@ -40,6 +43,10 @@ struct DescriberLimits {
 // when it refuses the function.
 using VariableFunctionDescriber = int (*)(std::span<const uint8_t> item, ListTarget* sink, bool singleDescription,
                                           uint32_t offset, int mode, uint32_t groupMask, uint32_t classMask);
+
+// The detail block of one packet (entry `id`, its index entry `pe`) in a
+// mode, after its printed head or name label.
+using PacketDetailBlock = void (*)(DocFile* f, const PacketEntry& pe, uint32_t id, ListTarget* target, int mode);
 
 // One row of a name table in its original order and spelling.
 struct NameRow {
@@ -92,6 +99,11 @@ struct Profile {
     // Salvino's. The older one describes a function before the walker tests
     // its trailer, and refuses none.
     VariableFunctionDescriber variableFunction = nullptr;
+    // The older detail of a packet; none means Salvino's. The older one
+    // counts nothing, books nothing and has no header-only form.
+    PacketDetailBlock packetDetail = nullptr;
+    // The progress caption of the code listing.
+    int codeListCaption = kCaptionCodeSummary;
     // The messages this dialect words its own way.
     std::span<const MessageOverlayRow> messages{};
 

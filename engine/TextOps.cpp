@@ -31,8 +31,9 @@ void SeekFailedBox() {
         m->Show(Text(Msg::SeekFailed), "Error", MsgIcon::Warning, MsgButtons::Ok);
 }
 
-// `head`, the run in quotes with the special spaces shown as blanks; built
-// on the stack. A 0x00 among the characters ends the text, as "%s" did.
+// `head`, the run in quotes with the special spaces shown as blanks (or as
+// they are, where the dialect says so); built on the stack. A 0x00 among
+// the characters ends the text, as "%s" did.
 class ShownRun {
     static constexpr auto kShown = [] {
         std::array<char, 256> t{};
@@ -42,15 +43,19 @@ class ShownRun {
     }();
 
 public:
-    ShownRun(std::string_view head, const TextRun& run) {
+    ShownRun(std::string_view head, const TextRun& run, bool blanks) {
         size_t n = head.size();
         std::memcpy(text_, head.data(), n);
         text_[n++] = '\'';
         const void* zero = std::memchr(run.chars, 0, run.count);
         const size_t count = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - run.chars) : run.count;
         size_t i = 0;
+        if (!blanks) {
+            std::memcpy(text_ + n, run.chars, count);
+            i = count;
+        }
 #if defined(__SSE2__)
-        if (count >= 16) {
+        if (blanks && count >= 16) {
             // 0x80 and 0x81 become blanks, sixteen at a time; the last
             // sixteen end the run, some of them written twice.
             const auto show = [&](size_t at) {
@@ -210,7 +215,7 @@ int32_t ListDocumentCodes(DocFile* f, ListTarget* target, int mode, uint32_t gro
                           uint32_t classMask, uint32_t length) {
     EnsurePacketTable(f, mode, kCaptionScanningPrefixPackets);
     CodeWalkRequest rq = ListRequest(f, target, mode, groupMask, classMask, length);
-    rq.captionId = kCaptionCodeSummary;
+    rq.captionId = Ctx().profile->codeListCaption;
     return WalkCodeStream(rq);
 }
 
@@ -299,12 +304,12 @@ int TextRunAction(const TextRunSettings& s, const TextRun& run) {
             HexDump(run.count, chars, s.sink);
         }
         else
-            PrintLine(s.sink, ShownRun("", run).View());
+            PrintLine(s.sink, ShownRun("", run, s.blankSpecialSpaces).View());
         return 0;
     }
     if (s.sink) {
         // Filtered as a text code; the item data is the run's first character.
-        AddCodeLine(s.sink, ShownRun("Text:", run).View(), run.Start(), false, s.groupMask, s.classMask, 0x41);
+        AddCodeLine(s.sink, ShownRun("Text:", run, s.blankSpecialSpaces).View(), run.Start(), false, s.groupMask, s.classMask, 0x41);
         return 1;
     }
     if (s.searchText) {

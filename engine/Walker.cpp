@@ -516,7 +516,7 @@ Walk::Step Walk::SingleByte(uint8_t c) {
     if (c <= 0x20) {
         // The check walks without a sink: build the line only when it is seen.
         AddCodeLine(rq_.sink,
-                    rq_.sink ? Format("Single byte Code 0x%02X   Mapped at Pos: %d", c, c) : std::string(),
+                    rq_.sink ? Format<Msg::SingleByteCodeLine>(c, c) : std::string(),
                     Offset(), single_, rq_.groupMask, rq_.classMask, c);
         if (single_) return End(0);
     } else if (single_) {
@@ -832,6 +832,7 @@ int32_t Walk::Run() {
     settings_.extract = rq_.extract;
     settings_.extractTarget = rq_.extractTarget;
     settings_.oldLayout = oldLayout_;
+    settings_.blankSpecialSpaces = text_->BlanksSpecialSpaces();
 
     if (wantProgress && length_ >= kProgressFromBytes && !single_ && !ctx.check.progress) {
         progress_ = std::make_unique<CProgressDialog>(rq_.captionId);

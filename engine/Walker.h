@@ -82,6 +82,7 @@ struct TextRunSettings {
     bool extract = false;
     DocFile* extractTarget = nullptr;
     bool oldLayout = false;
+    bool blankSpecialSpaces = true;  // the policy's
     // A policy's piece of a run kept until the run ends (one walk long).
     mutable TextRun staged;
 };
@@ -99,6 +100,9 @@ public:
     virtual int HandOver(const TextRunSettings& settings, const TextRun& run, bool cut) const = 0;
     // Whether a 0x00 of the body is listed as a code rather than passed over.
     virtual bool ListsNullBytes() const { return false; }
+    // Whether a run shows its special spaces 0x80 and 0x81 as blanks
+    // rather than as they are.
+    virtual bool BlanksSpecialSpaces() const { return true; }
     // IsText of every byte, asked once for the policy's life: a run of
     // single descriptions starts a walk per code.
     const std::array<bool, 256>& TextTable() const;

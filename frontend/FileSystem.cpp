@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <sys/stat.h>
 
+#include "frontend/Ports.h"
+
 namespace frontend {
 
 std::int64_t DaysFromCivil(const CivilDate& d) {
@@ -142,39 +144,136 @@ bool clsFileSystem::FileExist(const std::string& file) {
   return !file.empty() && std::filesystem::exists(file, ec);
 }
 
-std::optional<std::uint64_t> clsFileSystem::GetFileSize(const std::string& file) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(file, ec);
-  if (ec) return std::nullopt;
-  return (size + 1023) / 1024;
+namespace {
+
+void Box(engine::MessageService& boxes, const char* text) {
+  boxes.Show(text, kProjectTitle, engine::MsgIcon::None, engine::MsgButtons::Ok);
 }
 
-bool clsFileSystem::DeleteFile(const std::string& file) {
+bool Fail(engine::MessageService& boxes, FsOperation op) {
+  Box(boxes, FailureText(op));
+  return false;
+}
+
+bool Delete(const std::string& file) {
   std::error_code ec;
   if (std::filesystem::is_directory(file, ec)) return false;
   return std::filesystem::remove(file, ec) && !ec;
 }
 
-bool clsFileSystem::CopyFile(const std::string& source, const std::string& destination) {
+bool Copy(const std::string& source, const std::string& destination) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(source, ec)) return false;
   return std::filesystem::copy_file(source, destination, std::filesystem::copy_options::none, ec) && !ec;
 }
 
-bool clsFileSystem::MoveFile(const std::string& source, const std::string& destination) {
-  if (!CopyFile(source, destination)) return false;
-  return DeleteFile(source);
+constexpr auto kWriteBits = std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                            std::filesystem::perms::others_write;
+
+bool ChangeWriteBits(const std::string& file, std::filesystem::perms bits, std::filesystem::perm_options how) {
+  std::error_code ec;
+  if (file.empty() || !std::filesystem::exists(file, ec)) return false;
+  std::filesystem::permissions(file, bits, how, ec);
+  return !ec;
 }
 
-bool clsFileSystem::MakeDIR(const std::string& folder) {
-  std::error_code ec;
-  return std::filesystem::create_directory(folder, ec) && !ec;
+}  // namespace
+
+void clsFileSystem::Save(const std::string& file, engine::MessageService& boxes) {
+  if (!FileReal(file)) return;
+  if (boxes.Show("Overwrite File?", kProjectTitle, engine::MsgIcon::None, engine::MsgButtons::YesNo) ==
+      engine::MsgAnswer::Yes)
+    DeleteFile(file, boxes);
 }
 
-bool clsFileSystem::RemoveDIR(const std::string& folder) {
+bool clsFileSystem::FileReal(const std::string& file) {
+  namespace fs = std::filesystem;
+  if (file.empty()) return false;
   std::error_code ec;
-  if (!std::filesystem::is_directory(folder, ec)) return false;
-  return std::filesystem::remove(folder, ec) && !ec;
+  const fs::path path(file);
+  if (!fs::is_regular_file(path, ec) || ec) return false;
+  // The folder's own entry of that name: the name as given, not one that
+  // only leads to it.
+  fs::directory_iterator it(path.has_parent_path() ? path.parent_path() : fs::path("."), ec), end;
+  for (; !ec && it != end; it.increment(ec))
+    if (it->path().filename() == path.filename()) return true;
+  return false;
+}
+
+std::optional<clsFileSystem::ScaledSize> clsFileSystem::GetFileSize(const std::string& file) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  if (ec) return std::nullopt;
+  const std::uint64_t scale = size >= 1048576 ? 1048576 : 1024;
+  return ScaledSize{(size + scale - 1) / scale, scale};
+}
+
+std::optional<std::string> clsFileSystem::GetAttrib(const std::string& file) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (file.empty()) return std::nullopt;
+  const fs::file_status st = fs::status(file, ec);
+  if (ec || !fs::exists(st)) return std::nullopt;
+  unsigned value = 0;
+  if (fs::is_directory(st)) value |= 16;
+  if ((st.permissions() & kWriteBits) == fs::perms::none) value |= 1;
+  for (const AttributeName& a : kAttributeNames)
+    if (a.value == value) return std::string(a.name);
+  return std::to_string(value);
+}
+
+bool clsFileSystem::SetHidden(const std::string&, engine::MessageService& boxes) {
+  Box(boxes, kAttributeNotHere);
+  return false;
+}
+
+bool clsFileSystem::SetReadOnly(const std::string& file) {
+  return ChangeWriteBits(file, kWriteBits, std::filesystem::perm_options::remove);
+}
+
+bool clsFileSystem::SetSystem(const std::string&, engine::MessageService& boxes) {
+  Box(boxes, kAttributeNotHere);
+  return false;
+}
+
+bool clsFileSystem::SetNormal(const std::string& file) {
+  return ChangeWriteBits(file, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+}
+
+std::string clsFileSystem::GetFileDate(const std::string& file) {
+  struct stat st {};
+  if (file.empty() || ::stat(file.c_str(), &st) != 0) return "";
+  std::tm tm{};
+  if (!localtime_r(&st.st_mtime, &tm)) return "";
+  char text[128];
+  const std::size_t n = std::strftime(text, sizeof text, "%x %X", &tm);
+  return std::string(text, n);
+}
+
+bool clsFileSystem::DeleteFile(const std::string& file, engine::MessageService& boxes) {
+  return Delete(file) || Fail(boxes, FsOperation::Delete);
+}
+
+bool clsFileSystem::CopyFile(const std::string& source, const std::string& destination,
+                             engine::MessageService& boxes) {
+  return Copy(source, destination) || Fail(boxes, FsOperation::Copy);
+}
+
+bool clsFileSystem::MoveFile(const std::string& source, const std::string& destination,
+                             engine::MessageService& boxes) {
+  if (!Copy(source, destination)) return Fail(boxes, FsOperation::Move);
+  return Delete(source) || Fail(boxes, FsOperation::Move);
+}
+
+bool clsFileSystem::MakeDIR(const std::string& folder, engine::MessageService& boxes) {
+  std::error_code ec;
+  return (std::filesystem::create_directory(folder, ec) && !ec) || Fail(boxes, FsOperation::MakeDir);
+}
+
+bool clsFileSystem::RemoveDIR(const std::string& folder, engine::MessageService& boxes) {
+  std::error_code ec;
+  const bool removed = std::filesystem::is_directory(folder, ec) && std::filesystem::remove(folder, ec) && !ec;
+  return removed || Fail(boxes, FsOperation::RemoveDir);
 }
 
 const char* FailureText(FsOperation op) {

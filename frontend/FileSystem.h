@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Host.h"
+
 namespace frontend {
 
 struct CivilDate {
@@ -77,21 +79,60 @@ class clsFileSystem {
   // date cannot be read.
   static std::optional<std::int64_t> CompFileTime(const std::string& file, FileTimes& times, Clock& clock);
 
-  // The general toolkit. Each returns whether it worked; the caller words
-  // the failure ("Error deleting File", ...), see FailureText.
+  // The general toolkit, which the program itself does not call. A failure
+  // shows its OK-only box with the project title on `boxes` (see
+  // FailureText); the members that change something also return whether
+  // it was done.
   static bool FileExist(const std::string& file);
-  // Kilobytes, rounded up; nothing when the size cannot be read.
-  static std::optional<std::uint64_t> GetFileSize(const std::string& file);
-  static bool DeleteFile(const std::string& file);
+  // Asks "Overwrite File?" when the file is there; Yes deletes it.
+  static void Save(const std::string& file, engine::MessageService& boxes);
+  // True when the name is that of a file in its folder; false on any error.
+  static bool FileReal(const std::string& file);
+  // The length in kilobytes, or from a megabyte on in megabytes, rounded
+  // up; nothing when the size cannot be read.
+  struct ScaledSize {
+    std::uint64_t amount = 0;
+    std::uint64_t scale = 1024;  // or 1048576
+    bool operator==(const ScaledSize&) const = default;
+  };
+  static std::optional<ScaledSize> GetFileSize(const std::string& file);
+  // The attribute value as text, or the name of a single attribute. Only
+  // what the system has is seen: a directory and read-only (no write bit);
+  // nothing when the file cannot be read.
+  static std::optional<std::string> GetAttrib(const std::string& file);
+  // Read-only clears every write bit, normal gives the owner's back; the
+  // system has no hidden or system attribute: those change nothing and
+  // say so in a box.
+  static bool SetHidden(const std::string& file, engine::MessageService& boxes);
+  static bool SetReadOnly(const std::string& file);
+  static bool SetSystem(const std::string& file, engine::MessageService& boxes);
+  static bool SetNormal(const std::string& file);
+  // Last modified, date and time in the user's format; "" when unreadable.
+  static std::string GetFileDate(const std::string& file);
+  static bool DeleteFile(const std::string& file, engine::MessageService& boxes);
   // Never over an existing destination.
-  static bool CopyFile(const std::string& source, const std::string& destination);
-  // Copy, then delete the source; a failed copy leaves the source alone.
-  static bool MoveFile(const std::string& source, const std::string& destination);
-  static bool MakeDIR(const std::string& folder);
-  static bool RemoveDIR(const std::string& folder);  // empty folders only
+  static bool CopyFile(const std::string& source, const std::string& destination, engine::MessageService& boxes);
+  // Copy, then delete the source; a failed copy deletes nothing.
+  static bool MoveFile(const std::string& source, const std::string& destination, engine::MessageService& boxes);
+  static bool MakeDIR(const std::string& folder, engine::MessageService& boxes);
+  static bool RemoveDIR(const std::string& folder, engine::MessageService& boxes);  // empty folders only
+  // Every file is closed by its owner here: none stays open for this.
+  static void CloseAllFiles() {}
 };
 
 enum class FsOperation { Delete, Copy, Move, MakeDir, RemoveDir };
 const char* FailureText(FsOperation op);
+// The box of a setter whose attribute the system does not have.
+inline constexpr const char* kAttributeNotHere = "This file attribute is not available here.";
+
+// Attribute values and their names, as GetAttrib names a single one.
+struct AttributeName {
+  unsigned value;
+  const char* name;
+};
+inline constexpr AttributeName kAttributeNames[] = {
+    {64, "Alias"}, {32, "Archive"}, {16, "Directory"}, {2, "Hidden"},
+    {0, "Normal"}, {1, "ReadOnly"}, {4, "System"},     {8, "Volume"},
+};
 
 }  // namespace frontend

@@ -360,6 +360,7 @@ void DumpPrinter::EmitColorList(const char* caption, uint32_t count, bool wide) 
     for (uint32_t i = 0; i < fit; ++i) {
         const uint32_t r = ReadComponent(wide), gr = ReadComponent(wide), b = ReadComponent(wide),
                        t = ReadComponent(wide);
+        if (g.endOfData) break;
         if (!lines) continue;
         if (count == 1) {
             EmitWordValue("Red:   ", r, " ");
@@ -382,6 +383,7 @@ void DumpPrinter::EmitPositionArray(uint32_t n) {
     const uint32_t fit = FittingElements(n, 2);
     for (uint32_t i = 0; i < fit; ++i) {
         const uint32_t v = static_cast<uint16_t>(ReadQwgWord());
+        if (g.endOfData) break;
         if (lines) EmitFormatted("%u%s: %u ", i, indent_.c_str(), v);
     }
     StopAtRecordEnd(from, static_cast<uint64_t>(n) * 2);

@@ -50,12 +50,8 @@ uint32_t RecordLeft() {
 }
 
 uint32_t FittingElements(uint32_t count, uint32_t size) {
-    // Within the record and within the data: a record claiming more than
-    // the file holds would otherwise list zeros up to its count.
-    uint32_t left = RecordLeft();
-    // Only a record reaching past the buffered bytes asks the file's length.
-    if (left > QwgReaderBuffered(Gfx().file)) left = std::min(left, QwgReaderDataLeft(Gfx().file));
-    const uint32_t fit = size == 0 ? count : left / size;
+    // Within the record; the end of the data ends the loop where it is met.
+    const uint32_t fit = size == 0 ? count : RecordLeft() / size;
     return count < fit ? count : fit;
 }
 

@@ -19,7 +19,8 @@ uint32_t ReadComponent(bool wide);
 std::string ReadWordString(size_t capacity);
 
 // How many of `count` elements of `size` bytes the record still holds
-// whole.
+// whole. A loop over them ends at the end of the data, before the element
+// it cut short (the reader has reported it).
 uint32_t FittingElements(uint32_t count, uint32_t size);
 // A count asked for `asked` bytes from the position where it was read:
 // the reader goes to the record end and the byte position beyond it by

@@ -173,6 +173,7 @@ void EachPoint(uint32_t count, Show show) {
     const uint32_t fit = FittingElements(count, 2 * CoordSize());
     for (uint32_t i = 0; i < fit; ++i) {
         const uint32_t x = Coord(), y = Coord();
+        if (Gfx().endOfData) break;
         uint32_t tx = 0, ty = 0;
         TransformPoint(x, y, &tx, &ty);
         if (Lines()) show(i, x, y, tx, ty);
@@ -212,7 +213,11 @@ void RunFields(std::span<const FieldRow> fields) {
             case FieldKind::CoordValue: last = Coord(); if (show) out.EmitCoordValue(r.text, last, " "); break;
             case FieldKind::FixedValue: last = Dword(); if (show) out.EmitFixedValue(r.text, last, " "); break;
             case FieldKind::UFixedValue: last = Dword(); if (show) out.EmitUFixedValue(r.text, last, " "); break;
-            case FieldKind::ByteNamed: last = Byte(); if (show) NamedLine(r, last); break;
+            case FieldKind::ByteNamed:
+                last = Byte();
+                if (r.range) out.CheckRange(static_cast<int32_t>(last), r.range->lo, r.range->hi, r.range->label);
+                if (show) NamedLine(r, last);
+                break;
             case FieldKind::WordNamed: last = Word(); if (show) NamedLine(r, last); break;
             case FieldKind::WordLabelNamed:
                 last = Word();
@@ -343,11 +348,13 @@ void DumpRulerSettings(const RecordRow& row) {
         // The older loop runs to the count, but not past the end of the data:
         // a stored count of 65,535 would list that many zeros.
         const uint32_t fit = Older() ? guides : FittingElements(guides, CoordSize());
-        for (uint32_t i = 0; i < fit && !(Older() && Gfx().endOfData); ++i) {
+        for (uint32_t i = 0; i < fit; ++i) {
             const uint32_t v = Coord();
+            if (Gfx().endOfData) break;
             if (lines) out.EmitCoordValue("", v, " ");
         }
         out.ChangeIndent(kIndentOut);
+        if (Gfx().endOfData) break;  // nothing more of the record
         if (fit < guides) {
             StopAtRecordEnd(from, static_cast<uint64_t>(guides) * CoordSize());
             break;
@@ -393,6 +400,7 @@ void DumpPenStyleDef(const RecordRow& row) {
     const uint32_t fit = FittingElements(pairs, 2 * CoordSize());
     for (uint32_t i = 0; i < fit; ++i) {
         const uint32_t on = Coord(), off = Coord();
+        if (Gfx().endOfData) break;
         if (lines) {
             out.EmitCoordValue("    On Segment   =", on, " ");
             out.EmitCoordValue("    Off Segment  =", off, " ");
@@ -414,6 +422,7 @@ void DumpPatternDef(const RecordRow& row) {
     const uint32_t fit = FittingElements(count, 2);
     for (uint32_t i = 0; i < fit; ++i) {
         const uint32_t v = Word();
+        if (Gfx().endOfData) break;
         if (DetailLines()) out.EmitFormatted("        %u:    Resolution Threshold = %5u ", i, v);
     }
     StopAtRecordEnd(from, static_cast<uint64_t>(count) * 2);
@@ -467,8 +476,10 @@ void DumpColorTransfer(const RecordRow& row) {
                                               "        Warmth Adjustment = %8lxh (%10lu) "};
     for (uint32_t i = 0; i < count && RecordLeft() >= 2 && !Gfx().endOfData; ++i) {
         const uint32_t kind = Byte(), size = Byte();
+        if (Gfx().endOfData) break;
         if (kind >= 1 && kind <= 3) {
             const uint32_t v = Dword();
+            if (Gfx().endOfData) break;
             if (Lines()) out.EmitFormatted("%s", kKinds[kind - 1]);
             if (DetailLines()) out.EmitFormatted(kValues[kind - 1], static_cast<unsigned long>(v), static_cast<unsigned long>(v));
         } else {
@@ -501,6 +512,7 @@ void DumpColorPalette(const RecordRow& row) {
     for (uint32_t i = 0; i < fit; ++i) {
         const uint32_t r = ReadComponent(wide), gr = ReadComponent(wide), b = ReadComponent(wide),
                        t = ReadComponent(wide);
+        if (Gfx().endOfData) break;
         if (!DetailLines()) continue;
         if (wide) {
             out.EmitFormatted("    %4u: R %4xh (%5u)", i, r, r);
@@ -642,6 +654,7 @@ void DumpPolycurve(const RecordRow& row) {
     for (uint32_t i = 0; i < fit; ++i) {
         uint32_t c[6], t[6];
         for (uint32_t& v : c) v = Coord();
+        if (Gfx().endOfData) break;
         for (int k = 0; k < 6; k += 2) TransformPoint(c[k], c[k + 1], &t[k], &t[k + 1]);
         if (Lines()) {
             out.EmitFormatted("    Node %u ", i);
@@ -818,6 +831,7 @@ void DumpObjectCapsule(const RecordRow& row) {
         e.flags = static_cast<uint8_t>(Byte());
         e.xResolution = static_cast<uint16_t>(Word());
         e.yResolution = static_cast<uint16_t>(Word());
+        if (g.endOfData) break;
         g.capsules.push_back(e);
         // The older capsule record lists none: each image shows its own.
         if (Lines() && !Older()) ShowCapsuleEntry(e, i + 1);
@@ -896,7 +910,7 @@ void DumpBrushForeground(const RecordRow& row) {
     if (Lines()) out.EmitWordValue("Gradient Type = ", type, kGradientNames(type));
     const uint32_t count = type != 0 ? Word() : 1;
     out.EmitColorList("Brush Foreground Color(s)", count, wide);
-    if (RecordLeft() != 0 || count > 1) out.EmitPositionArray(count == 0 ? 0 : count - 1);
+    if (!Gfx().endOfData && (RecordLeft() != 0 || count > 1)) out.EmitPositionArray(count == 0 ? 0 : count - 1);
     End();
 }
 

@@ -58,6 +58,13 @@ enum : uint8_t {
     kFieldIndented = 0x02,  // the format starts with the indentation
 };
 
+// The bounds a value is checked against before it is shown.
+struct RangeCheck {
+    int32_t lo;
+    int32_t hi;
+    const char* label;
+};
+
 struct FieldRow {
     FieldKind kind;
     uint8_t flags = 0;
@@ -66,6 +73,7 @@ struct FieldRow {
     const NameTable* names = nullptr;
     uint32_t arg = 0;             // bit mask; area size title index
     const char* sizeTitle = nullptr;
+    const RangeCheck* range = nullptr;  // a named value's bounds
 };
 
 // A format with a value and its name ("%3u - %s"), after an optional
@@ -110,8 +118,8 @@ consteval FieldRow ShortValue(ValueFormat<'t'> label) { return {FieldKind::Short
 consteval FieldRow Coord(ValueFormat<'t'> label) { return {FieldKind::CoordValue, 0, label.text}; }
 consteval FieldRow Fixed(ValueFormat<'t'> label) { return {FieldKind::FixedValue, 0, label.text}; }
 consteval FieldRow UFixed(ValueFormat<'t'> label) { return {FieldKind::UFixedValue, 0, label.text}; }
-consteval FieldRow ByteNamed(NamedFormat f, const NameTable& names) {
-    return {FieldKind::ByteNamed, Ind(f.indented, 0), f.text, nullptr, &names};
+consteval FieldRow ByteNamed(NamedFormat f, const NameTable& names, const RangeCheck* range = nullptr) {
+    return {FieldKind::ByteNamed, Ind(f.indented, 0), f.text, nullptr, &names, 0, nullptr, range};
 }
 consteval FieldRow WordNamed(NamedFormat f, const NameTable& names) {
     return {FieldKind::WordNamed, Ind(f.indented, 0), f.text, nullptr, &names};

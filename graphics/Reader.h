@@ -25,9 +25,6 @@ bool HasQwgReader(const engine::DocFile* f);
 int QwgReaderNextByte(engine::DocFile* f);
 // The stream offset of the next byte, relative to the base.
 uint32_t QwgReaderTell(const engine::DocFile* f);
-// Bytes the file still holds from the next byte on (a record end may lie
-// past them).
-uint32_t QwgReaderDataLeft(engine::DocFile* f);
 // Flag 0: a move back within what was consumed only moves the cursor;
 // anything else refills from base + offset. A refused seek beeps and
 // returns -1 (the buffer is then empty: the next read is the end).
@@ -36,8 +33,6 @@ int QwgReaderSeek(engine::DocFile* f, uint32_t offset, int flag);
 bool QwgReaderSkip(engine::DocFile* f, uint32_t n);
 // Bytes of the buffer consumed so far (the cursor).
 uint32_t QwgReaderCursor(const engine::DocFile* f);
-// Bytes the buffer still holds: the next reads need no file access.
-uint32_t QwgReaderBuffered(const engine::DocFile* f);
 // Moves the cursor back by n consumed bytes (n <= the cursor).
 void QwgReaderBackUp(engine::DocFile* f, uint32_t n);
 

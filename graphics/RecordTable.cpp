@@ -61,7 +61,8 @@ constexpr FieldRow kLineCap[] = {
     ByteNamed("        Initial Line Cap Style   = %3u - %s ", kLineCapNames),
     ByteNamed("        Terminal Line Cap Style   = %3u - %s ", kLineCapNames),
 };
-constexpr FieldRow kLineJoin[] = {ByteNamed("        Line Join Style  = %3u - %s ", kLineJoinNames)};
+constexpr RangeCheck kLineJoinRange{0, 3, "Line Join Style"};
+constexpr FieldRow kLineJoin[] = {ByteNamed("        Line Join Style  = %3u - %s ", kLineJoinNames, &kLineJoinRange)};
 constexpr FieldRow kHorizontalLine[] = {Coord("        Y:  ="), Coord("        X1: ="), Coord("        X2: =")};
 constexpr FieldRow kVerticalLine[] = {Coord("        X:  ="), Coord("        Y1: ="), Coord("        Y2: =")};
 constexpr FieldRow kPoster[] = {

@@ -334,13 +334,13 @@ void CCodesPage::FillCodeList() {
         rq.groupMask = fillMasks_[0];
         rq.classMask = fillMasks_[1];
         rq.length = Length();
-        rq.captionId = engine::kCaptionCodeSummary;
+        rq.captionId = engine::Ctx().profile->codeListCaption;
         const int32_t size = engine::SeekDocFile(doc, 0, 2);
         const uint32_t fileSize = size > 0 ? static_cast<uint32_t>(size) : 0;
         fillEnd_ = rq.length == engine::kWalkToEnd ? fileSize : inForce.DocOffset() + rq.length;
         std::unique_ptr<engine::CProgressDialog> progress;
         if (fileSize >= kProgressFromBytes) {
-            progress = std::make_unique<engine::CProgressDialog>(engine::kCaptionCodeSummary);
+            progress = std::make_unique<engine::CProgressDialog>(rq.captionId);
             if (progress->Create()) {
                 progress->SetRange(0, kProgressSteps);
                 progress->SetStep(1);

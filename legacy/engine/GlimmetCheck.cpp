@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/Codes.h"
+#include "engine/Describe.h"
 #include "engine/DocFile.h"
 #include "engine/Document.h"
 #include "engine/EngineContext.h"
@@ -126,7 +127,7 @@ int CountPacketRefs(engine::DocFile* f, uint32_t id, ListTarget* target, UseCoun
     if (id == 0 || id >= entries) return 0;
     const engine::IndexEntry& e = packets[id].entry;
     const uint32_t tag = engine::kTagPacket + id;
-    const std::vector<uint8_t> data = engine::ReadPacketData(f, e, std::min<uint32_t>(e.DataSize(), 64000));
+    const std::vector<uint8_t> data = engine::ReadPacketData(f, e, engine::kMaxPacketDump);
     const engine::PacketLayout layout = engine::ReadPacketLayout(e, data);
     // Only the ids the bytes hold.
     for (uint16_t child : layout.children) {
@@ -145,8 +146,34 @@ int CountPacketRefs(engine::DocFile* f, uint32_t id, ListTarget* target, UseCoun
         CheckTextBlockCodes(std::span<const uint8_t>(data).subspan(static_cast<size_t>(b.start), b.size), target,
                             counts, id);
     }
-    if (target) engine::HexDump(static_cast<int64_t>(data.size()), data, target);
+    if (target) {
+        const engine::DumpOriginScope origin(data, e.DataOffset());
+        engine::HexDump(static_cast<int64_t>(data.size()), data, target);
+    }
     return 1;
+}
+
+void ShowPacketHeaderDetail(engine::DocFile* f, const engine::PacketEntry& pe, uint32_t id, ListTarget* target,
+                            int mode) {
+    const engine::IndexEntry& e = pe.entry;
+    engine::PrintLine(target, engine::Text(engine::Msg::HeaderInformation));
+    if (mode == engine::kModeHex) {
+        {
+            const uint32_t at = engine::Ctx().doc.header.IndexPosition() + id * engine::kIndexEntrySize;
+            const engine::DumpOriginScope origin(e.bytes, at);
+            engine::HexDump(engine::kIndexEntrySize, e.bytes, target);
+        }
+        engine::PrintLine(target, " ");
+        if (id == 0) return;
+        engine::PrintLine(target, engine::Text(engine::Msg::PacketInformation));
+        CountPacketRefs(f, id, target, nullptr);
+        return;
+    }
+    const std::string name = id == 0 ? engine::Text(engine::Msg::IndexInformation) : engine::PacketTypeName(e.Type(), id);
+    engine::ShowIndexEntryLines(target, e, id, name);
+    if (id == 0) return;
+    engine::PrintLine(target, engine::Text(engine::Msg::PacketInformation));
+    engine::DescribePacket(f, id, target);
 }
 
 int CorruptionVerdict(ListTarget* target, const UseCounts& counts) {
@@ -156,7 +183,8 @@ int CorruptionVerdict(ListTarget* target, const UseCounts& counts) {
         const engine::IndexEntry& e = packets[id].entry;
         const UseCounts::Count k = counts.At(id);
         const bool exempt = e.Type() == 0x3F || e.Type() == 0x4E;
-        const bool useWrong = e.UseCount() != k.uses && !exempt;
+        // The min-use flag is among the counted uses already.
+        const bool useWrong = (e.UseCount() != k.uses || e.HiddenCount() != k.hidden) && !exempt;
         const bool max1Wrong = (e.Flags() & engine::kFlagMaxOneUse) && e.UseCount() > 1;
         if (!useWrong && !max1Wrong) continue;
         const std::string type = engine::PacketTypeName(e.Type(), id);

@@ -65,6 +65,12 @@ void ListFileHeader(engine::DocFile* f, engine::ListTarget* target);
 // dump of the data. 1; 0 for an id outside the table.
 int CountPacketRefs(engine::DocFile* f, uint32_t id, engine::ListTarget* target, UseCounts* counts);
 
+// The older detail of packet `id`: "Header Information" in both modes; in
+// hex the entry's bytes and the packet's findings and bytes, decoded the
+// entry's fields and the older describer. Types 0 and others alike.
+void ShowPacketHeaderDetail(engine::DocFile* f, const engine::PacketEntry& pe, uint32_t id,
+                            engine::ListTarget* target, int mode);
+
 // One text block of packet `id`; nothing outside `block` is read.
 void CheckTextBlockCodes(std::span<const uint8_t> block, engine::ListTarget* target, UseCounts* counts,
                          uint32_t id);

@@ -17,6 +17,8 @@ constexpr MessageOverlayRow kMessages[] = {
     {Msg::HeaderMajorVersion, "Major Version  = 0x%X"},
     {Msg::HeaderMinorVersion, "Minor Version  = 0x%X"},
     {Msg::HeaderEncryptionKey, "Encryption key = 0x%X"},
+    // the code stream: a single-byte code's line ends with a line feed
+    {Msg::SingleByteCodeLine, "Single byte Code 0x%02X   Mapped at Pos: %d\n"},
     // check findings and verdicts
     {Msg::ChildIdTooLarge, "Prefix ID is to large!"},
     {Msg::InvalidByte, "**Invalid 0xFF byte in prefix text block"},

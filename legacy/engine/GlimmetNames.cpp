@@ -16,6 +16,7 @@ constexpr NameOverlayRow kPacketTypes[] = {
     {0x37, "Undefined"}, {0x38, "Undefined"}, {0x39, "Undefined"}, {0x3C, "Undefined"},
     {0x3D, "Undefined"}, {0x3E, "Undefined"}, {0x3F, engine::SharedText(engine::Msg::NativeFilename)}, {0x50, "Undefined"},
     {0x51, "Undefined"}, {0x5E, "Undefined"}, {engine::kAvailableEntryRow, "available entry"},
+    {engine::kDeletedPacketRow, "deleted packet"},
 };
 
 constexpr NameOverlayRow kSingleByte[] = {{0x98, "Unknown single byte function"}};

@@ -110,6 +110,8 @@ const engine::Profile& GlimmetProfile() {
         .describers = &GlimmetDescriberBindings(),
         .olderPacketDetail = true,
         .variableFunction = &DescribeVariableFunction,
+        .packetDetail = &ShowPacketHeaderDetail,
+        .codeListCaption = engine::kCaptionErrorsPass2,
         .messages = GlimmetMessages(),
     };
     return profile;

@@ -23,6 +23,8 @@ public:
     bool IsText(uint8_t c) const override { return c >= 0x21 && c <= 0x80; }
     uint32_t CutLength(bool) const override { return 71; }
     bool ListsNullBytes() const override { return true; }
+    // 0x80 is shown as it is.
+    bool BlanksSpecialSpaces() const override { return false; }
 
     int HandOver(const TextRunSettings& s, const TextRun& run, bool cut) const override {
         const bool listing = s.sink && !s.singleDescription;

@@ -178,6 +178,27 @@ std::vector<uint8_t> OlderRecords() {
     return q.End().bytes;
 }
 
+// Counted loops whose record claims more than the stream holds: a pattern
+// definition of 500 thresholds and a palette of 100 entries, the stream
+// ending after two thresholds and one entry.
+std::vector<uint8_t> LoopPastData(uint8_t type) {
+    QwgBuilder q;
+    q.Record(4, 1, 0, testsupport::QwgStartBody(false, 0).b);
+    if (type == 9)
+        q.RecordWithLength(4, 9, 0, 4 + 500 * 2, Body{}.U16(3).U16(500).U16(11).U16(22).b);
+    else
+        q.RecordWithLength(4, 12, 0, 4 + 100 * 4, Body{}.U16(0).U16(100).U8(1).U8(2).U8(3).U8(4).b);
+    return q.bytes;
+}
+
+// Line Join styles at and past the end of their range.
+std::vector<uint8_t> LineJoins() {
+    QwgBuilder q;
+    q.Record(4, 1, 0, testsupport::QwgStartBody(false, 0).b);
+    for (uint8_t style : {3, 4, 7}) q.Record(4, 46, 0, Body{}.U8(style).b);
+    return q.End().bytes;
+}
+
 bool WriteHandlerFixtures(const std::string& dir) {
     bool ok = true;
     auto put = [&](const char* name, const std::vector<uint8_t>& bytes) {
@@ -197,6 +218,9 @@ bool WriteHandlerFixtures(const std::string& dir) {
     put("qwg-older-records.qwg", OlderRecords());
     put("qwg-older-ruler.qwg", OlderRuler());
     put("qwg-older-ruler-count.qwg", OlderRulerCountPastEnd());
+    put("qwg-pattern-past-data.qwg", LoopPastData(9));
+    put("qwg-palette-past-data.qwg", LoopPastData(12));
+    put("qwg-line-join.qwg", LineJoins());
     return ok;
 }
 

@@ -106,10 +106,67 @@ DocBuilder UndoFirst() {
     return b;
 }
 
+// A packet, an available entry and a deleted packet (type 0 with data).
+DocBuilder Deleted() {
+    DocBuilder b;
+    b.Add(WithData(0x20, {'A'}));
+    b.AddAvailable();
+    b.Add(WithData(0x00, {1, 2, 3, 4}));
+    b.body.Text("z");
+    return b;
+}
+
+// A packet whose child list names an id past the table and whose text
+// blocks hold a 0xFF and a NULL byte.
+DocBuilder DetailFindings() {
+    DocBuilder b;
+    const uint16_t a = b.Add(WithData(0x20, {'A'}));
+    Packet text;
+    text.type = 0x08;
+    text.children = {a, 9};
+    text.blocks = {testsupport::Body().Raw({0x48, 0xFF}), testsupport::Body().Raw({0x48, 0x00})};
+    b.Add(text);
+    b.body.Text("z");
+    return b;
+}
+
+// A packet counted once through its min-use flag and used once inside an
+// undo area, whose stored hidden count says 0.
+DocBuilder CheckHidden() {
+    DocBuilder b;
+    Packet font = WithData(0x25, {'F'});
+    font.flags = 0x08;
+    font.useCount = 1;
+    font.hiddenCount = 0;
+    const uint16_t f = b.Add(font);
+    b.body.Text("x").UndoStart().Var(Func(0xD4, 0x1A, {f})).UndoEnd().Text("y");
+    return b;
+}
+
+// Text with a 0x80 inside, then a single-byte code.
+DocBuilder TextSpecial() {
+    DocBuilder b;
+    b.body.Text("A").Code(0x80).Text("B").Code(0x0A);
+    return b;
+}
+
+// A body long enough for the listing's progress dialog.
+DocBuilder LongBody() {
+    DocBuilder b;
+    b.body.Text(std::string(20000, 'a'));
+    return b;
+}
+
 bool WriteLegacyFixtures(const std::string& dir) {
     if (!golden::WriteFixture(dir, "dialect-check-null.qwd", CheckNull().Build()) ||
         !golden::WriteFixture(dir, "dialect-check-counts.qwd", CheckCounts().Build()) ||
-        !golden::WriteFixture(dir, "dialect-check-children.qwd", CheckChildren().Build()))
+        !golden::WriteFixture(dir, "dialect-check-children.qwd", CheckChildren().Build()) ||
+        !golden::WriteFixture(dir, "dialect-check-hidden.qwd", CheckHidden().Build()))
+        return false;
+    if (!golden::WriteFixture(dir, "dialect-deleted.qwd", Deleted().Build()) ||
+        !golden::WriteFixture(dir, "dialect-detail-findings.qwd", DetailFindings().Build()) ||
+        !golden::WriteFixture(dir, "dialect-text-special.qwd", TextSpecial().Build()) ||
+        !golden::WriteFixture(dir, "dialect-long-body.qwd", LongBody().Build()))
         return false;
     return golden::WriteFixture(dir, "dialect-grammar.qwd", Grammar().Build()) &&
            golden::WriteFixture(dir, "dialect-small-size.qwd", SmallSize().Build()) &&

@@ -19,13 +19,18 @@
 #include "engine/PacketNames.h"
 #include "engine/TextOps.h"
 #include "graphics/Dialect.h"
+#include "graphics/Dumper.h"
 #include "graphics/Outline.h"
+#include "graphics/Reader.h"
 #include "graphics/Records.h"
 #include "legacy/engine/GlimmetCheck.h"
 #include "legacy/engine/GlimmetScanner.h"
 #include "tests/legacy/Dialects.h"
+#include "tests/support/CompoundBuilder.h"
 #include "tests/support/DocBuilder.h"
 #include "tests/support/OpenDoc.h"
+#include "tests/support/QwgBuilder.h"
+#include "tests/support/QwgSound.h"
 #include "tests/support/Recording.h"
 
 using namespace engine;
@@ -71,6 +76,9 @@ std::vector<uint8_t> WrongTrailer() {
 TEST(Dialects, BodiesAreListedByEachProfilesGrammarAndTextRuns) {
     const std::string a100(100, 'a');
     const std::string a71(71, 'a');
+    // The single-byte code's line: Glimmet's ends with a line feed (shown as "\n" in the log).
+    const std::string space = "Single byte Code 0x20   Mapped at Pos: 32";
+    const std::string olderSpace = space + "\\n";
     const std::vector<BodyCase> cases = {
         {"0x81 is text, or a code", Body().Text("Hello").Code(0x81).Text("World"),
          [](uint32_t b) {
@@ -81,16 +89,31 @@ TEST(Dialects, BodiesAreListedByEachProfilesGrammarAndTextRuns) {
         {"100 letters: two pieces, or the first piece once", Body().Text(a100).Code(0x20),
          [&](uint32_t b) {
              return TwoColumns<Lines>{{L(b, "Text:'" + a71 + "'"), L(b + 71, "Text:'" + a100.substr(71) + "'"),
-                                       L(b + 100, "Single byte Code 0x20   Mapped at Pos: 32")},
-                                      {L(b, "Text:'" + a71 + "'"),
-                                       L(b + 100, "Single byte Code 0x20   Mapped at Pos: 32")}};
+                                       L(b + 100, space)},
+                                      {L(b, "Text:'" + a71 + "'"), L(b + 100, olderSpace)}};
          },
          {0, 0}},
         {"a run of exactly 71 letters is listed", Body().Text(a71).Code(0x20).Text(a71),
          [&](uint32_t b) {
-             const Lines both{L(b, "Text:'" + a71 + "'"), L(b + 71, "Single byte Code 0x20   Mapped at Pos: 32"),
-                              L(b + 72, "Text:'" + a71 + "'")};
-             return TwoColumns<Lines>{both, both};
+             return TwoColumns<Lines>{
+                 {L(b, "Text:'" + a71 + "'"), L(b + 71, space), L(b + 72, "Text:'" + a71 + "'")},
+                 {L(b, "Text:'" + a71 + "'"), L(b + 71, olderSpace), L(b + 72, "Text:'" + a71 + "'")}};
+         },
+         {0, 0}},
+        {"0x80 is shown as a blank, or as it is", Body().Text("A").Code(0x80).Text("B").Code(0x0A),
+         [](uint32_t b) {
+             return TwoColumns<Lines>{
+                 {L(b, "Text:'A B'"), L(b + 3, "Single byte Code 0x0A   Mapped at Pos: 10")},
+                 {L(b, "Text:'A\x80" "B'"), L(b + 3, "Single byte Code 0x0A   Mapped at Pos: 10\\n")}};
+         },
+         {0, 0}},
+        {"a long run keeps its 0x80 where it stands",
+         Body().Text(std::string(20, 'x')).Code(0x80).Text(std::string(20, 'y')).Code(0x0A),
+         [](uint32_t b) {
+             const std::string x(20, 'x'), y(20, 'y');
+             return TwoColumns<Lines>{
+                 {L(b, "Text:'" + x + " " + y + "'"), L(b + 41, "Single byte Code 0x0A   Mapped at Pos: 10")},
+                 {L(b, "Text:'" + x + "\x80" + y + "'"), L(b + 41, "Single byte Code 0x0A   Mapped at Pos: 10\\n")}};
          },
          {0, 0}},
         {"0x00 is a filler, or a code line", Body().Text("ab").Code(0x00).Text("c"),
@@ -312,6 +335,21 @@ TEST(Dialects, TheCheckWordsItsCountsAndVerdictByProfile) {
           {"L list 20000001 Prefix ID#0001 Use Packet=300, Calc=1 Hidden Packet=0, Calc=0. Type (Font Name List)",
            "L list 20000002 MAX1 error. Prefix ID#0002  Use=2, Calc=2  Hidden=0, Calc=0. Type (General QW Text)",
            "L list 00000000 Document CORRUPT"}}},
+        {"a use inside an undo area that the stored hidden count lacks",
+         [] {
+             DocBuilder b;
+             testsupport::Packet font = WithData(0x25, {'F'});
+             font.flags = 0x08;  // counted once for the flag
+             font.useCount = 1;
+             font.hiddenCount = 0;
+             const uint16_t f = b.Add(font);
+             b.body.Text("x").UndoStart().Var(testsupport::Func(0xD4, 0x1A, {f})).UndoEnd().Text("y");
+             return b;
+         },
+         {{"L list 20000001 Prefix ID#0001 Use Packet=0x1, Calc=0x0 Hidden Packet=0x0, Calc=0x1. Type (Initial Font)",
+           "L list 00000000 Document CORRUPT"},
+          {"L list 20000001 Prefix ID#0001 Use Packet=1, Calc=1 Hidden Packet=0, Calc=1. Type (Initial Font)",
+           "L list 00000000 Document CORRUPT"}}},
     };
     for (const CheckCase& c : cases) {
         for (Dialect d : kBoth) {
@@ -328,6 +366,182 @@ TEST(Dialects, TheCheckWordsItsCountsAndVerdictByProfile) {
             for (const std::string& l : ctx.log.Lines())
                 if (l.rfind("L list ", 0) == 0) lines.push_back(l);
             EXPECT_EQ(lines, c.lines.For(d)) << c.what << " " << NameOf(d);
+        }
+    }
+}
+
+namespace {
+
+// The log's lines of one target, hex-dump rows left out.
+Lines ShownBy(const testsupport::ScopedContext& ctx, const std::string& target) {
+    Lines out;
+    const std::string head = "L " + target + " ";
+    for (const std::string& l : ctx.log.Lines()) {
+        if (l.rfind(head, 0) != 0) continue;
+        const std::string text = l.substr(head.size() + 9);
+        const bool hexRow = text.size() > 6 && text[5] == '-' && text[6] == ' ';
+        if (!hexRow) out.push_back(l);
+    }
+    return out;
+}
+
+// A packet, an available entry, a packet whose child list names an id past
+// the table and whose blocks hold 0xFF and 0x00, and a deleted packet.
+DocBuilder PacketKinds() {
+    DocBuilder b;
+    const uint16_t a = b.Add(WithData(0x20, {'A'}));
+    b.AddAvailable();
+    testsupport::Packet text;
+    text.type = 0x08;
+    text.children = {a, 9};
+    text.blocks = {Body().Raw({0x48, 0xFF}), Body().Raw({0x48, 0x00})};
+    b.Add(text);
+    b.Add(WithData(0x00, {1, 2, 3, 4}));
+    b.body.Text("z");
+    return b;
+}
+
+}  // namespace
+
+// The list names a deleted packet in each profile's words.
+TEST(Dialects, TheListNamesDeletedPacketsByProfile) {
+    const TwoColumns<Lines> expected{
+        {L(0, " 0) Index information"), L(1, " 1) Font Name List"), L(2, " 2) Available Entry"),
+         L(3, " 3) General QW Text"), L(4, " 4) Deleted Packet")},
+        {L(0, " 0) Index information"), L(1, " 1) Font Name List"), L(2, " 2) available entry"),
+         L(3, " 3) General QW Text"), L(4, " 4) deleted packet")}};
+    for (Dialect d : kBoth) {
+        InstalledDialect dialect(d);
+        ScopedContext ctx;
+        testsupport::OpenDoc doc(PacketKinds().Build());
+        ASSERT_NE(doc.file, nullptr);
+        ASSERT_EQ(ListAllPackets(doc.file, &ctx.list, kModeDecoded, nullptr, 0), 0);
+        EXPECT_EQ(ShownBy(ctx, "list"), expected.For(d)) << NameOf(d);
+        EXPECT_EQ(ListedPacketName(0, 4, 0), d == Dialect::Salvino ? "Available Entry" : "available entry");
+    }
+}
+
+// A packet's detail in each mode: Salvino's form, or the older one with its
+// own findings and no "DELETED Packet Information" (hex rows left out).
+TEST(Dialects, PacketDetailsTakeEachProfilesForm) {
+    struct DetailCase {
+        const char* what;
+        int32_t id;
+        int mode;
+        std::function<TwoColumns<Lines>(const std::vector<PacketEntry>&)> lines;
+    };
+    auto at = [](uint32_t id) { return 16 + id * 14; };
+    const std::vector<DetailCase> cases = {
+        {"the index entry in hex", 0, kModeHex,
+         [&](const std::vector<PacketEntry>&) {
+             return TwoColumns<Lines>{{L(0, Format("Header Information  (Offset: 0x%X)", at(0))), L(0, " ")},
+                                      {L(0, "Header Information"), L(0, " ")}};
+         }},
+        {"child ids and text blocks in hex", 3, kModeHex,
+         [&](const std::vector<PacketEntry>& p) {
+             return TwoColumns<Lines>{
+                 {L(0, Format("Header Information  (Offset: 0x%X)", at(3))), L(0, " "),
+                  L(0, Format("Packet Information  (Offset: 0x%X)", p[3].entry.DataOffset())),
+                  L(kTagPacket + 3, "Prefix ID is too large!")},
+                 {L(0, "Header Information"), L(0, " "), L(0, "Packet Information"),
+                  L(kTagPacket + 3, "Prefix ID is to large!"), L(0, "**Invalid 0xFF byte in prefix text block"),
+                  L(kTagPacket + 3, "Encountered a NULL byte")}};
+         }},
+        {"a deleted packet decoded", 4, kModeDecoded,
+         [&](const std::vector<PacketEntry>& p) {
+             const std::string size = Format("size=0x%08lX  offset=0x%08lX", 4ul,
+                                             static_cast<unsigned long>(p[4].entry.DataOffset()));
+             const Lines head{L(0, "Header Information"), L(0, "flags=0x00 ( )")};
+             Lines salvino = head, glimmet = head;
+             salvino.insert(salvino.end(), {L(0, "type=0x00 (Available Entry)"), L(0, "use cnt=0x0000 hide cnt=0x0000"),
+                                            L(0, size), L(0, " "), L(0, "DELETED Packet Information")});
+             glimmet.insert(glimmet.end(), {L(0, "type=0x00 (available entry)"), L(0, "use cnt=0x0000 hide cnt=0x0000"),
+                                            L(0, size), L(0, " "), L(0, "Packet Information"), L(0, "No Child Packets"),
+                                            L(0, " "), L(0, " "), L(0, "<<<No ASCII display, using HEX display>>>"),
+                                            L(0, " ")});
+             return TwoColumns<Lines>{salvino, glimmet};
+         }},
+    };
+    for (const DetailCase& c : cases) {
+        for (Dialect d : kBoth) {
+            InstalledDialect dialect(d);
+            ScopedContext ctx;
+            testsupport::OpenDoc doc(PacketKinds().Build());
+            ASSERT_NE(doc.file, nullptr);
+            ASSERT_EQ(ShowPacketDetail(doc.file, &ctx.list, c.id, c.mode, nullptr), 0);
+            EXPECT_EQ(ShownBy(ctx, "list"), c.lines(Ctx().doc.packets).For(d)) << c.what << " " << NameOf(d);
+        }
+    }
+}
+
+// The code listing's progress dialog carries each profile's caption.
+TEST(Dialects, TheCodeListingShowsEachProfilesProgressCaption) {
+    const TwoColumns<std::vector<std::string>> expected{{"Building Document Code Summary"},
+                                                       {"Scanning for Errors:  Pass 2"}};
+    for (Dialect d : kBoth) {
+        InstalledDialect dialect(d);
+        ScopedContext ctx;
+        DocBuilder b;
+        b.body.Text(std::string(20000, 'a'));
+        testsupport::OpenDoc doc(b.Build());
+        ASSERT_NE(doc.file, nullptr);
+        EXPECT_EQ(ListDocumentCodes(doc.file, nullptr, kModeDecoded, kAll, 0x7FFFFFFF, kWalkToEnd), 0);
+        EXPECT_EQ(ctx.progress.captions, expected.For(d)) << NameOf(d);
+        EXPECT_EQ(Ctx().profile->codeListCaption, d == Dialect::Salvino ? 57615 : 57611);
+    }
+}
+
+// Counted graphics loops end at the end of the data in both dialects, each
+// with its own end-of-data line; Line Join is range-checked in both.
+TEST(Dialects, GraphicsLoopsEndAtTheEndOfTheDataAndLineJoinIsChecked) {
+    struct GraphicsCase {
+        const char* what;
+        uint8_t type;
+        uint32_t length;
+        std::vector<uint8_t> data;
+        uint32_t at;  // the record shown in detail
+        Lines tail;   // the detail's last lines, end-of-data lines marked "EOF"
+    };
+    auto words = [](std::initializer_list<uint16_t> w) {
+        std::vector<uint8_t> b;
+        for (uint16_t v : w) b.insert(b.end(), {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)});
+        return b;
+    };
+    const std::vector<GraphicsCase> cases = {
+        {"pattern thresholds", 9, 4 + 500 * 2, words({3, 500, 11, 22}), 0x35,
+         {"        1:    Resolution Threshold =    22 ", "EOF", "EOF"}},
+        // The guides stop where the data does: no vertical axis after them.
+        {"ruler guides", 4, 8 + 65535 * 2, words({1, 2, 3, 0xFFFF, 7, 0x0202}), 0x35,
+         {"      202h (  514) ", "EOF", "EOF"}},
+        {"line join 7", 46, 1, {7}, 0x35,
+         {"  Line Join Style    7h (    7) is out of range.", "        Line Join Style  =   7 - Custom "}},
+    };
+    for (const GraphicsCase& c : cases) {
+        for (Dialect d : kBoth) {
+            InstalledDialect dialect(d);
+            ScopedContext ctx;
+            testsupport::QwgBuilder q;
+            q.Record(4, 1, 0, testsupport::QwgStartBody(false, 0).b);
+            q.RecordWithLength(4, c.type, 0, c.length, c.data);
+            const std::string eof = Text(Msg::UnexpectedEof);
+            testsupport::ScopedTempDir dir;
+            const std::string path = dir.File("g.qwg");
+            ASSERT_TRUE(testsupport::WriteFileBytes(path, q.bytes));
+            DocFile* f = OpenDocFile(path, kOpenRead | kOpenIgnored);
+            ASSERT_NE(f, nullptr);
+            Ctx().sink.defaultList = nullptr;
+            ASSERT_EQ(graphics::CheckQwgRecords(f, &ctx.defaultList, 0), 1);
+            const bool cut = c.tail.back() == "EOF";
+            EXPECT_EQ(ctx.defaultList.Texts(), cut ? Lines{eof} : Lines{}) << c.what << " " << NameOf(d);
+            ASSERT_EQ(graphics::DumpQwgRecordAt(f, &ctx.list, c.at, kModeDecoded, 0), 1);
+            Lines tail = ctx.list.Texts();
+            ASSERT_GE(tail.size(), c.tail.size());
+            tail.erase(tail.begin(), tail.end() - static_cast<ptrdiff_t>(c.tail.size()));
+            for (std::string& line : tail)
+                if (line == eof) line = "EOF";
+            EXPECT_EQ(tail, c.tail) << c.what << " " << NameOf(d);
+            graphics::StopQwgReader(f);
+            CloseDocFile(f);
         }
     }
 }

@@ -100,3 +100,55 @@ TEST(GlimmetCheck, CountsAreMadePerCheckAndTakeNoIdOutsideTheirTable) {
     Ctx().profile->refCounter->CountUse(2, false);
     EXPECT_EQ(counts.At(2).uses, 1);
 }
+
+// The older verdict compares the stored use count with the counted uses
+// alone (the min-use flag is among them) and the stored hidden count with
+// the counted hidden uses; only 0x3F and 0x4E are spared the first line.
+TEST(GlimmetCheck, TheVerdictComparesUsesAndHiddenUses) {
+    struct Row {
+        const char* what;
+        uint8_t flags, type;
+        uint16_t storedUse, storedHidden, uses, hidden;
+        Lines lines;
+    };
+    const char* kOk = "Document is OK";
+    const char* kCorrupt = "Document CORRUPT";
+    const std::vector<Row> rows = {
+        {"all as stored", 0x08, 0x25, 1, 0, 1, 0, {kOk}},
+        {"a hidden use the stored count lacks", 0x08, 0x25, 1, 0, 1, 1,
+         {"Prefix ID#0001 Use Packet=1, Calc=1 Hidden Packet=0, Calc=1. Type (Initial Font)", kCorrupt}},
+        {"a stored hidden use not found", 0x00, 0x25, 0, 2, 0, 1,
+         {"Prefix ID#0001 Use Packet=0, Calc=0 Hidden Packet=2, Calc=1. Type (Initial Font)", kCorrupt}},
+        {"a use count off", 0x00, 0x20, 3, 0, 2, 0,
+         {"Prefix ID#0001 Use Packet=3, Calc=2 Hidden Packet=0, Calc=0. Type (Font Name List)", kCorrupt}},
+        {"type 0x3F is spared", 0x00, 0x3F, 0, 0, 0, 4, {kOk}},
+        {"type 0x4E is spared", 0x00, 0x4E, 5, 0, 0, 0, {kOk}},
+        {"type 0x53 is not", 0x00, 0x53, 0, 0, 0, 1,
+         {"Prefix ID#0001 Use Packet=0, Calc=0 Hidden Packet=0, Calc=1. Type (Windows data store directory)", kCorrupt}},
+        {"a use-once packet stored twice, of any type", 0x04, 0x08, 2, 0, 2, 0,
+         {"MAX1 error. Prefix ID#0001  Use=2, Calc=2  Hidden=0, Calc=0. Type (General QW Text)", kCorrupt}},
+    };
+    for (const Row& r : rows) {
+        InstalledDialect glimmet(Dialect::Glimmet);
+        ScopedContext ctx;
+        Ctx().doc.packets.resize(2);
+        IndexEntry& e = Ctx().doc.packets[1].entry;
+        e.bytes[0] = r.flags;
+        e.bytes[1] = r.type;
+        e.bytes[2] = static_cast<uint8_t>(r.storedUse);
+        e.bytes[3] = static_cast<uint8_t>(r.storedUse >> 8);
+        e.bytes[4] = static_cast<uint8_t>(r.storedHidden);
+        e.bytes[5] = static_cast<uint8_t>(r.storedHidden >> 8);
+        UseCounts counts(2);
+        for (int i = 0; i < r.uses; ++i) counts.Add(1, false);
+        for (int i = 0; i < r.hidden; ++i) counts.Add(1, true);
+        const int corrupt = legacy::CorruptionVerdict(&ctx.list, counts);
+        Lines shown;
+        for (const auto& line : ctx.list.lines) {
+            shown.push_back(line.text);
+            EXPECT_EQ(line.tag, line.text.starts_with("Document") ? 0u : kTagPacket + 1) << r.what;
+        }
+        EXPECT_EQ(shown, r.lines) << r.what;
+        EXPECT_EQ(corrupt, r.lines.back() == kCorrupt ? 1 : 0) << r.what;
+    }
+}

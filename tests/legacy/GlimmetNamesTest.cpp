@@ -177,6 +177,7 @@ TEST(GlimmetNames, Messages) {
         {Msg::HeaderMajorVersion, "Major Version  = 0x%X"},
         {Msg::HeaderMinorVersion, "Minor Version  = 0x%X"},
         {Msg::HeaderEncryptionKey, "Encryption key = 0x%X"},
+        {Msg::SingleByteCodeLine, "Single byte Code 0x%02X   Mapped at Pos: %d\n"},
         {Msg::ChildIdTooLarge, "Prefix ID is to large!"},
         {Msg::InvalidByte, "**Invalid 0xFF byte in prefix text block"},
         {Msg::UseMismatchLine, "Prefix ID#%04x Use Packet=%u, Calc=%u Hidden Packet=%u, Calc=%u. Type (%s)"},

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QUrl>
@@ -788,6 +789,60 @@ TEST(GlimmetWindow, APrefixRowEditRefillsThePrefixPageAlone) {
     // The next change of the document checks the edited file.
     r.sheet().RefreshAllPages(inspector::kUpdateDocument);
     EXPECT_NE(Rig::Texts(r.corruption().model), findings);
+}
+
+// A click on a page's tab, as the person makes it.
+void ClickTab(Rig& r, const QString& text) {
+    QTabBar* bar = r.window->tabs->tabBar();
+    for (int i = 0; i < bar->count(); ++i)
+        if (bar->tabText(i) == text) QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+    QCoreApplication::processEvents();
+}
+
+TEST(GlimmetWindow, TheCodesPageFillsUnderTheOlderScannersCaption) {
+    Rig r;
+    testsupport::DocBuilder b;
+    b.body.Text(std::string(30000, 'a'));
+    r.Start(r.Write("long.qwd", b));
+    r.ctx.progress.captions.clear();
+    ClickTab(r, QStringLiteral("Codes"));
+    ASSERT_EQ(r.window->tabs->tabText(r.window->tabs->currentIndex()), QStringLiteral("Codes"));
+    EXPECT_EQ(r.ctx.progress.captions, std::vector<std::string>{"Scanning for Errors:  Pass 2"});
+}
+
+TEST(GlimmetWindow, AHexPacketDetailIsTheOlderOneAndItsRowsLeadToTheirPlace) {
+    Rig r;
+    testsupport::DocBuilder b;
+    testsupport::Packet font;
+    font.type = 0x20;
+    font.payload = {'A'};
+    const uint16_t a = b.Add(font);
+    testsupport::Packet text;
+    text.type = 0x08;
+    text.children = {a, 9};
+    text.blocks = {testsupport::Body().Raw({0x48, 0xFF}), testsupport::Body().Raw({0x48, 0x00})};
+    const uint16_t id = b.Add(text);
+    b.body.Text("z");
+    r.Start(r.Write("detail.qwd", b));
+    ClickTab(r, QStringLiteral("Prefix"));
+    inspector::CPrefixPage& p = r.prefix();
+    ASSERT_TRUE(p.hexBox->isChecked());
+    // The person steps down to the packet's line.
+    ASSERT_EQ(p.SelectedPacketRow(), 0);
+    p.packetList->setFocus();
+    for (int i = 0; i < id; ++i) QTest::keyClick(p.packetList, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(p.SelectedPacketRow(), id);
+    const std::vector<std::string> shown = Rig::Texts(p.details);
+    ASSERT_GE(shown.size(), 8u);
+    EXPECT_EQ(shown[0], "Header Information");
+    EXPECT_EQ(shown[2], " ");
+    EXPECT_EQ((std::vector<std::string>(shown.begin() + 3, shown.begin() + 7)),
+              (std::vector<std::string>{"Packet Information", "Prefix ID is to large!",
+                                        "**Invalid 0xFF byte in prefix text block", "Encountered a NULL byte"}));
+    // The entry's row and the data's first row give their places in the file.
+    EXPECT_EQ(p.details.FileOffset(1), 16 + id * 14);
+    EXPECT_EQ(p.details.FileOffset(7), engine::Ctx().doc.packets.at(id).entry.DataOffset());
 }
 
 TEST(GlimmetWindow, PrintSetupShowsTheInertAndHexBoxesDisabledAndTakesNothing) {
