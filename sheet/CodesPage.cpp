@@ -88,11 +88,10 @@ CCodesPage::CCodesPage(CTabSheet& sheet, SheetDialogs& dialogs, int index, QWidg
 
     codes.SetTextMaker([this](size_t row) { return MakeRowText(row); });
     codes.SetFinisher([this] { FinishFill(); });
-    connect(codeList->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex&, const QModelIndex&) {
-                selected_ = true;  // the user's choice stands while the list fills
-                ShowCodeDetail();
-            });
+    OnSelectedRowChanged(codeList, this, [this] {
+        selected_ = true;  // the user's choice stands while the list fills
+        ShowCodeDetail();
+    });
     // Scrolled to the end while the walk goes on: the next step at once.
     connect(codeList->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (fill_ && value >= codeList->verticalScrollBar()->maximum()) StepFill(kStepBudget);
@@ -407,19 +406,20 @@ void CCodesPage::SelectPlaceOrFirst(bool done) {
     if (selected_) return;
     const size_t n = codes.Shown();
     if (n == 0) return;
+    bool shown = false;
     if (previous_) {
         // The place is known once a line at or after it is held.
         size_t last = n;
         while (last > 0 && codes.FileOffset(last - 1) < 0) --last;
         if (!done && (last == 0 || codes.FileOffset(last - 1) < *previous_)) return;
         const size_t row = FirstRowAtOrAfter(n, [this](size_t i) { return codes.FileOffset(i); }, *previous_);
-        SelectListRow(codeList, row < n ? static_cast<int>(row) : -1, true);
+        shown = SelectListRow(codeList, row < n ? static_cast<int>(row) : -1, true);
     } else {
-        SelectListRow(codeList, 0, false);
+        shown = SelectListRow(codeList, 0, false);
     }
     previous_.reset();
     selected_ = true;
-    ShowCodeDetail();
+    if (!shown) ShowCodeDetail();
 }
 
 std::string CCodesPage::MakeRowText(size_t row) const {
@@ -493,13 +493,18 @@ void CCodesPage::ShowSourceInTab() {
 
 void CCodesPage::SelectItem(uint32_t value) {
     if (value & engine::kTagTextBlock) {
+        // The bare kind, with no packet: the Prefix page has set the source
+        // (a "Graphics Data" packet) and only asks for its listing.
+        const bool sourceSet = value == engine::kTagTextBlock;
         block_ = engine::BlockOf(value);
-        sourcePacket_ = value & 0xFFFF;
+        if (!sourceSet) sourcePacket_ = value & 0xFFFF;
         if (SubDocument()) {
             const auto& packets = engine::Ctx().doc.packets;
             const uint32_t type = sourcePacket_ < packets.size() ? packets[sourcePacket_].entry.Type() : 0;
-            sourceKind_ = type;
-            sourceDataOffset_ = sourcePacket_ < packets.size() ? packets[sourcePacket_].entry.DataOffset() : 0;
+            if (!sourceSet) {
+                sourceKind_ = type;
+                sourceDataOffset_ = sourcePacket_ < packets.size() ? packets[sourcePacket_].entry.DataOffset() : 0;
+            }
             if (type != kGraphicsData && ListsBlocksOf(type))
                 place_ = engine::TextBlockAt(engine::MakeBlockTag(block_, sourcePacket_));
             else if (type != kGraphicsData)
@@ -517,8 +522,7 @@ void CCodesPage::SelectItem(uint32_t value) {
     if (value >= codes.Shown()) return;
     previous_.reset();
     selected_ = true;
-    SelectListRow(codeList, static_cast<int>(value), true);
-    ShowCodeDetail();
+    if (!SelectListRow(codeList, static_cast<int>(value), true)) ShowCodeDetail();
 }
 
 void CCodesPage::DetailDoubleClicked(int d) {

@@ -55,21 +55,32 @@ QListView* MakeList(QWidget* parent, QAbstractItemModel* model, LineStyler style
 }
 
 int SelectedListRow(const QAbstractItemView* list) {
-    const QModelIndex i = list->currentIndex();
-    if (!i.isValid() || !list->selectionModel()->isSelected(i)) return -1;
-    return i.row();
+    const QItemSelectionModel* m = list->selectionModel();
+    if (!m) return -1;
+    // One range of one row in a single-selection list: nothing per row.
+    const QItemSelection s = m->selection();
+    return s.isEmpty() || s.first().isEmpty() ? -1 : s.first().top();
 }
 
-void SelectListRow(QAbstractItemView* list, int row, bool centre) {
+bool SelectListRow(QAbstractItemView* list, int row, bool centre) {
+    const int before = SelectedListRow(list);
     auto* model = list->model();
     if (row < 0 || row >= model->rowCount()) {
         list->clearSelection();
         list->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
-        return;
+        return before != -1;
     }
     const QModelIndex i = model->index(row, 0);
     list->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect);
     list->scrollTo(i, centre ? QAbstractItemView::PositionAtCenter : QAbstractItemView::PositionAtTop);
+    return before != row;
+}
+
+void OnSelectedRowChanged(QAbstractItemView* list, QObject* context, std::function<void()> changed) {
+    // A model reset clears the selection without a signal: the page that
+    // empties its list shows the empty detail itself.
+    QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, context,
+                     [changed = std::move(changed)](const QItemSelection&, const QItemSelection&) { changed(); });
 }
 
 namespace {

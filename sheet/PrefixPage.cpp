@@ -54,8 +54,7 @@ CPrefixPage::CPrefixPage(CTabSheet& sheet, SheetDialogs& dialogs, QWidget* paren
     dataButton->setVisible(dialect.prefixUses);
     if (!dialect.prefixName) packetName->clear();
 
-    connect(packetList->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex&, const QModelIndex&) { ShowSelectedPacket(); });
+    OnSelectedRowChanged(packetList, this, [this] { ShowSelectedPacket(); });
     connect(packetList, &QListView::doubleClicked, this, [this](const QModelIndex& i) { PacketDoubleClicked(i.row()); });
     connect(detailList, &QListView::doubleClicked, this, [this](const QModelIndex& i) { DetailDoubleClicked(i.row()); });
     connect(hexBox, &QCheckBox::clicked, this, [this](bool on) {
@@ -178,15 +177,16 @@ void CPrefixPage::FillPacketList() {
         return;
     }
     packets.Flush();
+    bool shown = false;
     if (previous) {
         int row = -1;
         for (size_t i = 0; i < packets.Size() && row < 0; ++i)
             if ((packets.Tag(i) & 0xFFFF) >= *previous) row = static_cast<int>(i);
-        SelectListRow(packetList, row, true);
+        shown = SelectListRow(packetList, row, true);
     } else {
-        SelectListRow(packetList, 0, false);
+        shown = SelectListRow(packetList, 0, false);
     }
-    ShowSelectedPacket();
+    if (!shown) ShowSelectedPacket();
     needsRefill_ = false;
 }
 
@@ -216,8 +216,7 @@ void CPrefixPage::SelectItem(uint32_t value) {
     }
     packets.Flush();
     if (value >= packets.Size()) return;
-    SelectListRow(packetList, static_cast<int>(value), false);
-    ShowSelectedPacket();
+    if (!SelectListRow(packetList, static_cast<int>(value), false)) ShowSelectedPacket();
 }
 
 void CPrefixPage::PacketDoubleClicked(int row) {

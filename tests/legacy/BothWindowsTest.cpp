@@ -1,0 +1,348 @@
+// Salvino's and Glimmet's windows as a person uses them, offscreen, driven
+// by mouse presses and keys on their lists: a chosen row shows its detail
+// however it was chosen, and a "Graphics Data" packet lists its records.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QCheckBox>
+#include <QListView>
+#include <QTabWidget>
+#include <QTest>
+
+#include "engine/EngineContext.h"
+#include "engine/Format.h"
+#include "engine/TextOps.h"
+#include "engine/Document.h"
+#include "legacy/engine/GlimmetProfile.h"
+#include "legacy/sheet/GlimmetWindow.h"
+#include "sheet/CodesPage.h"
+#include "sheet/PrefixPage.h"
+#include "sheet/Text.h"
+#include "tests/sheet/PageRig.h"
+#include "tests/support/QwgBuilder.h"
+#include "tests/support/Recording.h"
+
+namespace legacy::testing {
+namespace {
+
+using inspector::CCodesPage;
+using inspector::CPrefixPage;
+using inspector::CTabSheet;
+using inspector::kCodesPage;
+using inspector::kPrefixPage;
+using inspector::kSubDocPage;
+using inspector::testing::PageDialogs;
+using inspector::testing::PageRig;
+using inspector::testing::SettingsSandbox;
+
+class NoGlimmetDialogs : public GlimmetDialogs {
+public:
+    bool Scramble(ScrambleChoice&) override { return false; }
+};
+
+// The profile goes in before the context is made: a fresh context takes it.
+struct ProfileInstalled {
+    explicit ProfileInstalled(bool glimmet) {
+        engine::InstallProfile(glimmet ? GlimmetProfile() : engine::SalvinoProfile());
+    }
+    ~ProfileInstalled() { engine::InstallProfile(engine::SalvinoProfile()); }
+};
+
+// Either program's window on a document with a text-block packet (type 8,
+// whose blocks both programs list) and a "Graphics Data" packet.
+struct Program {
+    bool glimmet;
+    SettingsSandbox settings;
+    ProfileInstalled profile;
+    testsupport::ScopedContext ctx;
+    testsupport::ScopedTempDir dir;
+    PageDialogs dialogs;
+    NoGlimmetDialogs own;
+    std::unique_ptr<inspector::SheetWindow> window;
+    uint16_t blocksId = 0;
+    uint16_t pictureId = 0;
+    uint16_t nameId = 0;
+
+    explicit Program(bool g) : glimmet(g), profile(g) {
+        engine::Ctx().sink.defaultList = nullptr;
+        if (glimmet)
+            window = std::make_unique<GlimmetWindow>(&dialogs, &dialogs.commands, &own);
+        else
+            window = std::make_unique<inspector::SheetWindow>(inspector::SalvinoSheetProfile(), &dialogs,
+                                                              &dialogs.commands);
+        window->show();
+        window->Start("");
+        if (!glimmet) sheet().ToggleAdvanced();
+        sheet().LoadDocument(WriteDocument(), false);
+        QApplication::processEvents();
+    }
+    ~Program() { window.reset(); }
+
+    std::string WriteDocument() {
+        testsupport::DocBuilder b = inspector::testing::SoundDoc();
+        testsupport::Packet blocks;
+        blocks.type = 0x08;
+        testsupport::Body one, two;
+        one.Text("First block").Code(0x0A).Text("more text").Code(0x20).Text("and the end");
+        two.Text("Second");
+        blocks.blocks = {one, two};
+        blocksId = b.Add(blocks);
+        testsupport::Packet picture;
+        picture.type = 0x6F;
+        picture.payload = testsupport::QwgBuilder()
+                              .Record(4, 15, 0, {0x01, 0x02, 0x03, 0x04})
+                              .Record(4, 35, 0, {0xAA, 0xBB})
+                              .Record(4, 35, 0, {})
+                              .End()
+                              .bytes;
+        pictureId = b.Add(picture);
+        testsupport::Packet name;
+        name.type = 0x07;  // "Filename: " and a control byte
+        name.payload = {0x01, 0x00, 'x', 0x00, 0x00, 0x00};
+        nameId = b.Add(name);
+        for (int i = 0; i < 40; ++i) b.body.Text("line " + std::to_string(i)).Code(0x0A);
+        // A function with more than sixteen bytes: whole dump rows.
+        b.body.Var(testsupport::Func(0xD4, 0x1A, {}, std::vector<uint8_t>(40, 0x41)));
+        return inspector::testing::WriteDoc(dir, "doc.qwd", b, false);
+    }
+    CTabSheet& sheet() { return window->sheet(); }
+    CCodesPage& codes() { return *static_cast<CCodesPage*>(window->page(kCodesPage)); }
+    CCodesPage& sub() { return *static_cast<CCodesPage*>(window->page(kSubDocPage)); }
+    CPrefixPage& prefix() { return *static_cast<CPrefixPage*>(window->page(kPrefixPage)); }
+    void Show(int role) {
+        sheet().SetActivePage(role);
+        QApplication::processEvents();
+    }
+};
+
+void Settle() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+QPoint RowCentre(QAbstractItemView* list, int row) {
+    const QModelIndex i = list->model()->index(row, 0);
+    list->scrollTo(i);
+    Settle();
+    return list->visualRect(i).center();
+}
+
+void DoubleClickRow(QAbstractItemView* list, int row) {
+    const QPoint at = RowCentre(list, row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    Settle();
+}
+
+// The first row of `model` whose tag has all of `bits` and whose low 16 bits are `id`.
+int RowTagged(const QAbstractItemModel& model, uint32_t bits, uint32_t id) {
+    for (int r = 0; r < model.rowCount(); ++r) {
+        const uint32_t tag = model.index(r, 0).data(inspector::TaggedListModel::kTagRole).toUInt();
+        if ((tag & bits) == bits && (tag & 0xFFFF) == id) return r;
+    }
+    return -1;
+}
+
+enum class Page { Codes, Prefix, SubDocument };
+enum class Input { Press, Click, Down, End, Home, Drag };
+
+const char* Name(Page p) {
+    switch (p) {
+    case Page::Codes: return "Codes";
+    case Page::Prefix: return "Prefix";
+    case Page::SubDocument: return "Sub Document";
+    }
+    return "";
+}
+
+const char* Name(Input i) {
+    switch (i) {
+    case Input::Press: return "mouse press";
+    case Input::Click: return "mouse click";
+    case Input::Down: return "Down key";
+    case Input::End: return "End key";
+    case Input::Home: return "Home key";
+    case Input::Drag: return "mouse drag";
+    }
+    return "";
+}
+
+// What the page lists and shows, as the person sees it.
+struct Shown {
+    QAbstractItemView* list;
+    inspector::TaggedListModel* details;
+    QLabel* name;  // none where the program names nothing
+    std::function<int()> selected;
+    std::function<void(uint32_t)> select;  // the program's own way: Back, navigation
+};
+
+Shown Open(Program& p, Page page) {
+    switch (page) {
+    case Page::Codes: {
+        p.Show(kCodesPage);
+        CCodesPage& c = p.codes();
+        c.FinishFill();
+        return {c.codeList, &c.details, p.glimmet ? nullptr : c.codeName, [&c] { return c.SelectedCodeRow(); },
+                [&c](uint32_t r) { c.SelectItem(r); }};
+    }
+    case Page::Prefix: {
+        p.Show(kPrefixPage);
+        CPrefixPage& f = p.prefix();
+        return {f.packetList, &f.details, p.glimmet ? nullptr : f.packetName,
+                [&f] { return f.SelectedPacketRow(); }, [&f](uint32_t r) { f.SelectItem(r); }};
+    }
+    case Page::SubDocument: {
+        // The person's way there: the packet's first text block, double-clicked
+        // in its detail on the Prefix page.
+        p.Show(kPrefixPage);
+        CPrefixPage& f = p.prefix();
+        // Text-block lines lead somewhere in the decoded detail.
+        if (f.hexBox->isChecked()) QTest::mouseClick(f.hexBox, Qt::LeftButton);
+        f.SelectItem(p.blocksId);
+        const int line = RowTagged(f.details, engine::kTagTextBlock, p.blocksId);
+        EXPECT_GE(line, 0);
+        if (line >= 0) DoubleClickRow(f.detailList, line);
+        EXPECT_EQ(p.sheet().ActivePage(), kSubDocPage);
+        CCodesPage& s = p.sub();
+        s.FinishFill();
+        return {s.codeList, &s.details, p.glimmet ? nullptr : s.codeName, [&s] { return s.SelectedCodeRow(); },
+                [&s](uint32_t r) { s.SelectItem(r); }};
+    }
+    }
+    return {};
+}
+
+std::vector<std::string> Lines(inspector::TaggedListModel& m) { return PageRig::Texts(m); }
+
+void ChooseRow(bool glimmet, Page page, Input input) {
+                Program p(glimmet);
+                Shown s = Open(p, page);
+                const int rows = s.list->model()->rowCount();
+                ASSERT_GE(rows, 4);
+                const int target = input == Input::End ? rows - 1 : input == Input::Home ? 0 : 2;
+                // The detail of the target row, the way the program selects a row.
+                s.select(static_cast<uint32_t>(target));
+                Settle();
+                const std::vector<std::string> want = Lines(*s.details);
+                ASSERT_FALSE(want.empty());
+                // Elsewhere first, so that the detail must change.
+                const int from = input == Input::Down ? target - 1 : input == Input::Home ? 3 : 1;
+                s.select(static_cast<uint32_t>(from));
+                Settle();
+                ASSERT_NE(Lines(*s.details), want);
+
+                s.list->setFocus();
+                switch (input) {
+                case Input::Press:
+                    QTest::mousePress(s.list->viewport(), Qt::LeftButton, {}, RowCentre(s.list, target));
+                    break;
+                case Input::Click:
+                    QTest::mouseClick(s.list->viewport(), Qt::LeftButton, {}, RowCentre(s.list, target));
+                    break;
+                case Input::Down: QTest::keyClick(s.list, Qt::Key_Down); break;
+                case Input::End: QTest::keyClick(s.list, Qt::Key_End); break;
+                case Input::Home: QTest::keyClick(s.list, Qt::Key_Home); break;
+                case Input::Drag: {
+                    // Pressed on the row before and let go on the target.
+                    QTest::mousePress(s.list->viewport(), Qt::LeftButton, {}, RowCentre(s.list, from));
+                    QMouseEvent move(QEvent::MouseMove, RowCentre(s.list, target),
+                                     s.list->viewport()->mapToGlobal(RowCentre(s.list, target)), Qt::NoButton,
+                                     Qt::LeftButton, Qt::NoModifier);
+                    QApplication::sendEvent(s.list->viewport(), &move);
+                    QTest::mouseRelease(s.list->viewport(), Qt::LeftButton, {}, RowCentre(s.list, target));
+                    break;
+                }
+                }
+                Settle();
+                EXPECT_EQ(s.selected(), target);
+                EXPECT_EQ(Lines(*s.details), want);
+                if (s.name) {
+                    const QString row = s.list->model()->index(target, 0).data().toString();
+                    EXPECT_EQ(s.name->text().toStdString(), row.toStdString());
+                }
+                if (input == Input::Press)
+                    QTest::mouseRelease(s.list->viewport(), Qt::LeftButton, {}, RowCentre(s.list, target));
+}
+
+TEST(RowSelection, EveryWayOfChoosingARowShowsItsDetail) {
+    for (bool glimmet : {false, true}) {
+        for (Page page : {Page::Codes, Page::Prefix, Page::SubDocument}) {
+            for (Input input : {Input::Press, Input::Click, Input::Down, Input::End, Input::Home, Input::Drag}) {
+                SCOPED_TRACE(std::string(glimmet ? "Glimmet " : "Salvino ") + Name(page) + ", " + Name(input));
+                ChooseRow(glimmet, page, input);
+            }
+        }
+    }
+}
+
+// The program's own way shows the engine's detail: the reference above is
+// the document's, not only the page's.
+TEST(RowSelection, TheDetailIsTheEnginesOwn) {
+    Program p(false);
+    Shown codes = Open(p, Page::Codes);
+    const int row = 2;
+    codes.select(row);
+    Settle();
+    inspector::TaggedListModel want;
+    engine::Ctx().describer.currentTarget = &want;
+    engine::DescribeCodeAt(p.sheet().Document(), &want, p.codes().codes.Tag(row), p.codes().codes.FileOffset(row),
+                           engine::kModeHex, engine::kWalkToEnd);
+    engine::Ctx().describer.currentTarget = nullptr;
+    EXPECT_EQ(Lines(*codes.details), Lines(want));
+
+    Shown prefix = Open(p, Page::Prefix);
+    prefix.select(p.blocksId);
+    Settle();
+    inspector::TaggedListModel packet;
+    engine::Ctx().describer.currentTarget = &packet;
+    engine::ShowPacketDetail(p.sheet().Document(), &packet, p.blocksId, engine::kModeHex, nullptr);
+    engine::Ctx().describer.currentTarget = nullptr;
+    EXPECT_EQ(Lines(*prefix.details), Lines(packet));
+}
+
+// A "Graphics Data" packet double-clicked on the Prefix page lists the
+// graphics file it holds on the Sub Document page, in both programs.
+TEST(RowSelection, AGraphicsDataPacketListsItsRecords) {
+    for (bool glimmet : {false, true}) {
+        SCOPED_TRACE(glimmet ? "Glimmet" : "Salvino");
+        Program p(glimmet);
+        p.Show(kPrefixPage);
+        CPrefixPage& f = p.prefix();
+        const int line = RowTagged(f.packets, engine::kTagTextBlock, p.pictureId);
+        ASSERT_GE(line, 0);
+        DoubleClickRow(f.packetList, line);
+        ASSERT_EQ(p.sheet().ActivePage(), kSubDocPage);
+        CCodesPage& s = p.sub();
+        s.FinishFill();
+        const std::vector<std::string> listed = PageRig::Texts(s.codes);
+        ASSERT_GE(listed.size(), 4u) << (listed.empty() ? "" : listed.front());
+        EXPECT_NE(listed.front(), "No Prefix document selected");
+        // The records of the packet's graphics file: the records of its stream.
+        size_t records = 0;
+        for (const std::string& l : listed) records += l.find("Text Data") != std::string::npos;
+        EXPECT_EQ(records, 1u);
+        // A record chosen with the mouse shows its dump.
+        QTest::mouseClick(s.codeList->viewport(), Qt::LeftButton, {}, RowCentre(s.codeList, 1));
+        Settle();
+        EXPECT_EQ(s.SelectedCodeRow(), 1);
+        EXPECT_FALSE(PageRig::Texts(s.details).empty());
+        // Glimmet's tab names the packet the page lists.
+        if (glimmet) {
+            EXPECT_EQ(p.window->tabs->tabText(p.window->tabs->indexOf(&s)).toStdString(),
+                      engine::Format("Prefix Packet 0x%02x", p.pictureId));
+        }
+        // The engine's header is the document's again.
+        EXPECT_EQ(engine::Ctx().doc.header.FileType(), 10);
+    }
+}
+
+}  // namespace
+}  // namespace legacy::testing
+
+int main(int argc, char** argv) {
+    // Test discovery runs this too, outside ctest's environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
