@@ -228,15 +228,15 @@ void CInfoPage::Fill() {
     const engine::EngineContext& c = engine::Ctx();
     engine::DocFile* doc = sheet_.Document();
     const bool batch = sheet_.Batch();
-    const bool enable = !c.sink.fileName.empty();
-    saveButton->setEnabled(enable);
-    printButton->setEnabled(enable);
 
     // Findings of a document that has not changed since they were listed
-    // stay: the check does not run again to list them a second time.
+    // stay: the check does not run again to list them a second time. A
+    // check the user cancelled stays cancelled until the file is opened
+    // again or changes.
     const bool current = doc && !batch && filledGeneration_ == sheet_.DocumentGeneration() &&
-                         !c.doc.changed && model.Size() > 0;
+                         (!c.doc.changed || (cancelled_ && c.check.cancelled)) && model.Size() > 0;
     if (!current) {
+        cancelled_ = false;
         if (!batch) model.Clear();
         const std::string heading =
             engine::Format<engine::Msg::LogHead>(c.sink.fileName.c_str(), c.doc.dateText.c_str());
@@ -246,6 +246,7 @@ void CInfoPage::Fill() {
         } else if (doc) {
             model.Append(heading, 0);
             engine::RecheckDocument(doc, &model);
+            cancelled_ = c.check.cancelled;
         }
         model.Flush();
     }
@@ -258,10 +259,13 @@ void CInfoPage::Fill() {
         } else {
             const engine::CheckTotals& t = c.check.totals;
             SetText(format, doc->IsCompound() ? "QW 7.0 format " : "QW 6.0 format ");
-            SetText(undoOnly, FormatByteCount(t.undoBytes));
-            SetText(stylesOnly, FormatByteCount(t.unusedStyleBytes));
-            SetText(deletable, FormatByteCount(t.deletedBytes));
-            both->clear();
+            // A cancelled check counted only part of the file.
+            for (QLabel* l : {undoOnly, stylesOnly, both, deletable}) l->clear();
+            if (!cancelled_) {
+                SetText(undoOnly, FormatByteCount(t.undoBytes));
+                SetText(stylesOnly, FormatByteCount(t.unusedStyleBytes));
+                SetText(deletable, FormatByteCount(t.deletedBytes));
+            }
         }
     }
     if (model.Size() == 0) {
@@ -271,6 +275,11 @@ void CInfoPage::Fill() {
         }
         ClearFields();
     }
+    // A batch leaves no document but every file's findings: they can be
+    // saved and printed while the list holds them.
+    const bool enable = !c.sink.fileName.empty() || (batch && model.Size() > 0);
+    saveButton->setEnabled(enable);
+    printButton->setEnabled(enable);
     filledGeneration_ = sheet_.DocumentGeneration();
     notFilled_ = false;
 }

@@ -113,6 +113,7 @@ private:
 
     SheetDialogs& dialogs_;
     bool notFilled_ = true;
+    bool cancelled_ = false;  // the check of the findings shown was cancelled
     uint64_t filledGeneration_ = 0;
 };
 
