@@ -202,7 +202,11 @@ void CCodesPage::UpdatePage(uint32_t flags) {
         if (filter_) engine::PrintLine(&details, engine::Text(engine::Msg::ListFiltered));
         engine::PrintLine(&details, kRule);
         c.describer.currentTarget = &details;
-        for (size_t i = 0, n = codes.Size(); i < n; ++i) describe(i);
+        // On paper a rule parts one detail from the next.
+        for (size_t i = 0, n = codes.Size(); i < n; ++i) {
+            describe(i);
+            if (n > 1) engine::PrintRule(80);
+        }
         c.describer.currentTarget = nullptr;
         details.Flush();
         return;
@@ -529,7 +533,12 @@ void CCodesPage::DetailDoubleClicked(int d) {
     if (d <= 0 || static_cast<size_t>(d) >= details.Size()) return;
     const uint32_t t = details.Tag(static_cast<size_t>(d));
     const int codeRow = SelectedCodeRow();
-    if (hexBox->isChecked() && sheet_.Document() && codeRow >= 0) {
+    if (hexBox->isChecked() && sheet_.Document()) {
+        if (sheet_.ReadOnly()) {
+            ReadOnlyBox();
+            return;
+        }
+        if (codeRow < 0) return;
         DialogRowEditor editor(dialogs_, ListOrFixedFont(sheet_.Settings()));
         std::string edited;
         const int selected = codeRow;

@@ -238,6 +238,10 @@ void CPrefixPage::DetailDoubleClicked(int d) {
     const uint32_t t = details.Tag(static_cast<size_t>(d));
     const int packetRow = SelectedPacketRow();
     engine::DocFile* doc = sheet_.Document();
+    if (hexBox->isChecked() && doc && sheet_.ReadOnly()) {
+        ReadOnlyBox();
+        return;
+    }
     if (hexBox->isChecked() && doc && packetRow >= 0) {
         const uint32_t id = packets.Tag(static_cast<size_t>(packetRow)) & 0xFFFF;
         const int64_t entry = int64_t{sheet_.Header().IndexPosition()} + int64_t{id} * 14;

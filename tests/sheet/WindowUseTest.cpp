@@ -1,6 +1,7 @@
 // Salvino's window offscreen as a person uses it: keys and the wheel on its
-// lists, Cancel on a check's real progress dialog, and a batch's findings
-// saved and printed.
+// lists, Cancel on a check's real progress dialog, a batch's findings saved
+// and printed, a printout of every code, a read-only document, and a
+// cross-reference followed to its code.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QListView>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -19,7 +21,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/Document.h"
 #include "engine/EngineContext.h"
+#include "engine/OutputSink.h"
 #include "sheet/Hosts.h"
 #include "sheet/RepairPage.h"
 #include "tests/sheet/PageRig.h"
@@ -38,6 +42,13 @@ QPoint RowCentre(QAbstractItemView* list, int row) {
     list->scrollTo(i);
     Settle();
     return list->visualRect(i).center();
+}
+
+void DoubleClickRow(QAbstractItemView* list, int row) {
+    const QPoint at = RowCentre(list, row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    Settle();
 }
 
 void Wheel(QAbstractItemView* list, int notches) {
@@ -330,6 +341,131 @@ TEST(Batch, TheFindingsOfEveryFileCanBeSavedAndPrinted) {
     EXPECT_EQ(PageRig::Texts(info.model), std::vector<std::string>{"No File Open"});
     EXPECT_FALSE(info.saveButton->isEnabled());
     EXPECT_FALSE(info.printButton->isEnabled());
+}
+
+// Printing every code in detail draws a rule under each detail, from the
+// left edge across eighty characters, just above the next line; a list of
+// one line gets none.
+TEST(Printing, ARuleAfterEachDetailOfEveryCode) {
+    PageRig r;
+    r.Start();
+    r.Advanced();
+    r.sheet().LoadDocument(r.Write("rows.qwd", DumpRowsDoc()), false);
+    r.sheet().SetActivePage(kCodesPage);
+    CCodesPage& c = r.codes();
+    const size_t rows = c.codes.Size();
+    ASSERT_GT(rows, 3u);
+    r.ctx.StartPrinting(10, 100000);
+    c.UpdatePage(kPrintEveryItem);
+    const auto rules = r.ctx.printer->rules;
+    const auto draws = r.ctx.printer->draws;
+    r.ctx.StopPrinting();
+    ASSERT_EQ(rules.size(), rows);
+    for (const auto& rule : rules) {
+        EXPECT_EQ(rule.x1, 0);
+        EXPECT_EQ(rule.x2, 80 * 8);
+        EXPECT_EQ(rule.y1, rule.y2);
+    }
+    // Each rule but the last lies two units above a line printed after it.
+    for (size_t i = 0; i + 1 < rules.size(); ++i)
+        EXPECT_TRUE(std::any_of(draws.begin(), draws.end(),
+                                [&](const auto& d) { return d.page == rules[i].page && d.y == rules[i].y1 + 2; }))
+            << i;
+
+    // The Sub Document page with its one line "No Prefix document selected".
+    r.sheet().SetActivePage(kSubDocPage);
+    ASSERT_EQ(r.subDocument().codes.Size(), 1u);
+    r.ctx.StartPrinting(10, 100000);
+    r.subDocument().UpdatePage(kPrintEveryItem);
+    EXPECT_TRUE(r.ctx.printer->rules.empty());
+    r.ctx.StopPrinting();
+}
+
+// A profile whose documents open read-only.
+const SheetProfile& ReadOnlyProfile() {
+    static const SheetProfile profile = [] {
+        SheetProfile p = SalvinoSheetProfile();
+        p.openDocument = [](const std::string& path, engine::FileHeader* header, int* readOnly, int* verdict) {
+            engine::DocFile* f = engine::OpenDocument(path, header, readOnly, verdict);
+            *readOnly = 1;
+            return f;
+        };
+        return p;
+    }();
+    return profile;
+}
+
+int Boxes(const testsupport::ScopedContext& ctx, const std::string& text) {
+    return static_cast<int>(std::count_if(ctx.messages.boxes.begin(), ctx.messages.boxes.end(),
+                                          [&](const auto& b) { return b.text == text; }));
+}
+
+// With the hex display on, a double-click on a read-only document's detail
+// says "File is Read Only" before anything else: on the Prefix page on any
+// line, on the Codes page on any line but the first.
+TEST(RowEdit, AReadOnlyDocumentIsSaidSoFirst) {
+    PageRig r;
+    r.window = std::make_unique<SheetWindow>(ReadOnlyProfile(), &r.dialogs, &r.dialogs.commands);
+    r.Start();
+    r.Advanced();
+    r.sheet().LoadDocument(r.Write("rows.qwd", DumpRowsDoc()), false);
+    ASSERT_EQ(r.sheet().ReadOnly(), 1);
+    r.sheet().SetActivePage(kPrefixPage);
+    CPrefixPage& f = r.prefix();
+    if (!f.hexBox->isChecked()) QTest::mouseClick(f.hexBox, Qt::LeftButton);
+    QTest::mouseClick(f.packetList->viewport(), Qt::LeftButton, {}, RowCentre(f.packetList, 2));
+    Settle();
+    ASSERT_GT(f.details.Size(), 4u);
+    int boxes = 0;
+    for (int line : {0, 2, 3, 1, 4}) {
+        SCOPED_TRACE(line);
+        DoubleClickRow(f.detailList, line);
+        EXPECT_EQ(Boxes(r.ctx, "File is Read Only"), ++boxes);
+        EXPECT_EQ(r.sheet().ActivePage(), kPrefixPage);
+    }
+
+    r.sheet().SetActivePage(kCodesPage);
+    CCodesPage& c = r.codes();
+    QTest::mouseClick(c.codeList->viewport(), Qt::LeftButton, {}, RowCentre(c.codeList, 0));
+    Settle();
+    ASSERT_GE(c.details.Size(), 2u);
+    DoubleClickRow(c.detailList, 0);
+    EXPECT_EQ(Boxes(r.ctx, "File is Read Only"), boxes);
+    DoubleClickRow(c.detailList, 1);
+    EXPECT_EQ(Boxes(r.ctx, "File is Read Only"), boxes + 1);
+    EXPECT_EQ(r.dialogs.edits, 0);
+}
+
+// A document-usage line leads to the Codes page's row of its own code;
+// a place that starts no row leads to the first row, not the next one.
+TEST(Navigation, ACrossReferenceLeadsToTheRowOfItsPlace) {
+    PageRig r;
+    r.Start();
+    r.Advanced();
+    r.sheet().LoadDocument(r.Write("rows.qwd", DumpRowsDoc()), false);
+    r.sheet().SetActivePage(kPrefixPage);
+    CPrefixPage& f = r.prefix();
+    if (f.hexBox->isChecked()) QTest::mouseClick(f.hexBox, Qt::LeftButton);
+    QTest::mouseClick(f.usesButton, Qt::LeftButton);
+    // The font packet, used by a function of the body.
+    QTest::mouseClick(f.packetList->viewport(), Qt::LeftButton, {}, RowCentre(f.packetList, 1));
+    Settle();
+    int use = -1;
+    for (size_t d = 0; d < f.details.Size() && use < 0; ++d)
+        if (f.details.Tag(d) & engine::kTagCrossRef) use = static_cast<int>(d);
+    ASSERT_GE(use, 0);
+    const int64_t place = f.details.FileOffset(static_cast<size_t>(use));
+    ASSERT_GT(place, 0);
+    DoubleClickRow(f.detailList, use);
+    ASSERT_EQ(r.sheet().ActivePage(), kCodesPage);
+    CCodesPage& c = r.codes();
+    const int row = c.SelectedCodeRow();
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(c.codes.FileOffset(static_cast<size_t>(row)), place);
+
+    // One byte into that code: no row starts there.
+    r.sheet().PushHistory(kPrefixPage, 0, engine::kTagCrossRef | static_cast<uint32_t>(place + 1), place + 1);
+    EXPECT_EQ(c.SelectedCodeRow(), 0);
 }
 
 }  // namespace
