@@ -1,12 +1,16 @@
 // Salvino's and Glimmet's windows as a person uses them, offscreen, driven
 // by mouse presses and keys on their lists: a chosen row shows its detail
-// however it was chosen, and a "Graphics Data" packet lists its records.
+// however it was chosen, a "Graphics Data" packet lists its records, and
+// each program has its own icon and the line under its menu.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
 #include <QCheckBox>
+#include <QFrame>
+#include <QIcon>
 #include <QListView>
+#include <QMenuBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -17,6 +21,7 @@
 #include "legacy/engine/GlimmetProfile.h"
 #include "legacy/sheet/GlimmetWindow.h"
 #include "sheet/CodesPage.h"
+#include "sheet/Dialogs.h"
 #include "sheet/PrefixPage.h"
 #include "sheet/Text.h"
 #include "tests/sheet/PageRig.h"
@@ -333,6 +338,39 @@ TEST(RowSelection, AGraphicsDataPacketListsItsRecords) {
         }
         // The engine's header is the document's again.
         EXPECT_EQ(engine::Ctx().doc.header.FileType(), 10);
+    }
+}
+
+// Each program's own icon on its window and in its About box, and an
+// etched line right under the menu bar, across the window.
+TEST(Window, ItsOwnIconAndTheLineUnderTheMenu) {
+    for (bool glimmet : {false, true}) {
+        SCOPED_TRACE(glimmet ? "Glimmet" : "Salvino");
+        Program p(glimmet);
+        const QString resource = glimmet ? QStringLiteral(":/icons/glimmet.png") : QStringLiteral(":/icons/salvino.png");
+        const QImage own = QIcon(resource).pixmap(32, 32).toImage();
+        ASSERT_FALSE(own.isNull());
+        EXPECT_EQ(p.window->windowIcon().pixmap(32, 32).toImage(), own);
+        // The other program's is not this one.
+        const QString other = glimmet ? QStringLiteral(":/icons/salvino.png") : QStringLiteral(":/icons/glimmet.png");
+        EXPECT_NE(QIcon(other).pixmap(32, 32).toImage(), own);
+
+        inspector::CAboutDialog about(p.sheet().Profile());
+        const QLabel* shown = nullptr;
+        for (const QLabel* l : about.findChildren<QLabel*>())
+            if (!l->pixmap().isNull()) shown = l;
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->pixmap().toImage(), own);
+
+        QFrame* line = p.window->etchedLine;
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->frameShape(), QFrame::HLine);
+        EXPECT_EQ(line->frameShadow(), QFrame::Sunken);
+        EXPECT_TRUE(line->isVisible());
+        const QRect inWindow(line->mapTo(p.window.get(), QPoint(0, 0)), line->size());
+        EXPECT_EQ(inWindow.top(), p.window->menuBar()->geometry().bottom() + 1);
+        EXPECT_EQ(inWindow.left(), 0);
+        EXPECT_EQ(inWindow.width(), p.window->width());
     }
 }
 
