@@ -81,9 +81,10 @@ CCodesPage::CCodesPage(CTabSheet& sheet, SheetDialogs& dialogs, int index, QWidg
     codeList = new CodeListView(this);
     codeList->setModel(&codes);
     codeList->setItemDelegate(new TaggedItemDelegate(&CCodesPage::StyleOf, codeList));
-    detailList = MakeList(this, &details, &CCodesPage::StyleOf);
-    lists->addWidget(codeList, 2);
-    lists->addWidget(detailList, 3);
+    detailList = MakeDetailList(this, &details, &CCodesPage::StyleOf);
+    // The detail takes the width a dump row needs; the code list the rest.
+    lists->addWidget(codeList, 1);
+    lists->addWidget(detailList, 0);
     outer->addLayout(lists, 1);
 
     codes.SetTextMaker([this](size_t row) { return MakeRowText(row); });
@@ -458,7 +459,8 @@ void CCodesPage::ShowCodeDetail() {
     if (!doc) return;
     const int row = SelectedCodeRow();
     if (profile_.pages.codeName)
-        codeName->setText(row < 0 ? QStringLiteral(" ") : DecodeCp1252(codes.Text(static_cast<size_t>(row))));
+        codeName->setText(row < 0 ? QStringLiteral(" ")
+                                  : MarkControls(DecodeCp1252(codes.Text(static_cast<size_t>(row)))));
     if (row < 0) return;
     const uint32_t tag = codes.Tag(static_cast<size_t>(row));
     const int64_t at = codes.FileOffset(static_cast<size_t>(row));

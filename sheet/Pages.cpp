@@ -40,10 +40,19 @@ QLabel* ValueField(QWidget* parent) {
     return l;
 }
 
-}  // namespace
+class DetailListView : public QListView {
+public:
+    using QListView::QListView;
+    QSize sizeHint() const override {
+        // "00000- " and sixteen bytes in hex and as characters, with room
+        // for a longer offset column.
+        const int row = fontMetrics().horizontalAdvance(QString(80, QLatin1Char('0')));
+        const int chrome = 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) + 8;
+        return {row + chrome, QListView::sizeHint().height()};
+    }
+};
 
-QListView* MakeList(QWidget* parent, QAbstractItemModel* model, LineStyler styler) {
-    auto* v = new QListView(parent);
+QListView* SetUpList(QListView* v, QAbstractItemModel* model, LineStyler styler) {
     v->setModel(model);
     v->setItemDelegate(new TaggedItemDelegate(std::move(styler), v));
     v->setUniformItemSizes(true);
@@ -52,6 +61,16 @@ QListView* MakeList(QWidget* parent, QAbstractItemModel* model, LineStyler style
     v->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     v->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     return v;
+}
+
+}  // namespace
+
+QListView* MakeList(QWidget* parent, QAbstractItemModel* model, LineStyler styler) {
+    return SetUpList(new QListView(parent), model, std::move(styler));
+}
+
+QListView* MakeDetailList(QWidget* parent, QAbstractItemModel* model, LineStyler styler) {
+    return SetUpList(new DetailListView(parent), model, std::move(styler));
 }
 
 int SelectedListRow(const QAbstractItemView* list) {

@@ -30,6 +30,9 @@ class SheetDialogs;
 std::optional<QFont> ListFontOf(const SheetSettings& settings);
 // A page list over `model`, drawn line by line by `styler`.
 QListView* MakeList(QWidget* parent, QAbstractItemModel* model, LineStyler styler);
+// The same for a detail: it asks for the width of a whole hex dump row in
+// its font, so that a layout gives the character column room.
+QListView* MakeDetailList(QWidget* parent, QAbstractItemModel* model, LineStyler styler);
 // The list's selected row, else -1. A mouse press makes a row current
 // before it selects it: the selection is what the user chose.
 int SelectedListRow(const QAbstractItemView* list);

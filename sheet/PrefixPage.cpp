@@ -41,13 +41,14 @@ CPrefixPage::CPrefixPage(CTabSheet& sheet, SheetDialogs& dialogs, QWidget* paren
     outer->addLayout(top);
     auto* lists = new QHBoxLayout;
     packetList = MakeList(this, &packets, &CPrefixPage::StyleOf);
-    detailList = MakeList(this, &details, &CPrefixPage::StyleOf);
-    lists->addWidget(packetList, 2);
+    detailList = MakeDetailList(this, &details, &CPrefixPage::StyleOf);
+    // The detail takes the width a dump row needs; the packet list the rest.
+    lists->addWidget(packetList, 1);
     auto* right = new QVBoxLayout;
     packetName = new QLabel(QStringLiteral("Prefix Packet Name Goes here"), this);
     right->addWidget(packetName);
     right->addWidget(detailList, 1);
-    lists->addLayout(right, 3);
+    lists->addLayout(right, 0);
     outer->addLayout(lists, 1);
     const PageDialect& dialect = sheet.Profile().pages;
     usesButton->setVisible(dialect.prefixUses);
@@ -196,7 +197,8 @@ void CPrefixPage::ShowSelectedPacket() {
     details.Clear();
     if (!doc || row < 0) return;
     const uint32_t tag = packets.Tag(static_cast<size_t>(row));
-    if (sheet_.Profile().pages.prefixName) packetName->setText(DecodeCp1252(packets.Text(static_cast<size_t>(row))));
+    if (sheet_.Profile().pages.prefixName)
+        packetName->setText(MarkControls(DecodeCp1252(packets.Text(static_cast<size_t>(row)))));
     engine::EngineContext& c = engine::Ctx();
     engine::ListTarget* const keep = c.describer.currentTarget;
     c.describer.currentTarget = &details;

@@ -117,7 +117,17 @@ SheetWindow::SheetWindow(const SheetProfile& profile, SheetDialogs* dialogs, Com
     connect(backButton, &QPushButton::clicked, this, [this] {
         if (!commands_->Busy()) sheet_->Back();
     });
-    resize(760, 560);
+    // Wide enough for the widest page as it asks, the pages of the advanced
+    // view among them: a hex dump shows its character column.
+    int widest = 0, inTabs = 0;
+    for (PageWidget* p : pages_) {
+        if (!p) continue;
+        widest = std::max(widest, p->sizeHint().width());
+        if (tabs->indexOf(p) >= 0) inTabs = std::max(inTabs, p->sizeHint().width());
+    }
+    const QMargins m = outer->contentsMargins();
+    const int tabChrome = std::max(0, tabs->sizeHint().width() - inTabs);
+    resize(std::max(760, widest + tabChrome + m.left() + m.right()), 560);
 }
 
 QAction* SheetWindow::MenuAction(QMenu* menu, const MenuItem& item) {

@@ -1,7 +1,8 @@
 // Salvino's and Glimmet's windows as a person uses them, offscreen, driven
 // by mouse presses and keys on their lists: a chosen row shows its detail
-// however it was chosen, a "Graphics Data" packet lists its records, and
-// each program has its own icon and the line under its menu.
+// however it was chosen, a "Graphics Data" packet lists its records, a hex
+// dump shows its characters at the window's first size, control bytes are
+// seen, and each program has its own icon and the line under its menu.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,6 +12,10 @@
 #include <QIcon>
 #include <QListView>
 #include <QMenuBar>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <fstream>
+#include <iterator>
 #include <QTabWidget>
 #include <QTest>
 
@@ -338,6 +343,81 @@ TEST(RowSelection, AGraphicsDataPacketListsItsRecords) {
         }
         // The engine's header is the document's again.
         EXPECT_EQ(engine::Ctx().doc.header.FileType(), 10);
+    }
+}
+
+// What a list draws of its row, and how wide.
+QString Drawn(QAbstractItemView* list, int row) {
+    const QModelIndex i = list->model()->index(row, 0);
+    return static_cast<QStyledItemDelegate*>(list->itemDelegate())->displayText(i.data(), QLocale());
+}
+
+int DrawnWidth(QAbstractItemView* list, int row) {
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.font = list->font();
+    return list->itemDelegate()->sizeHint(option, list->model()->index(row, 0)).width();
+}
+
+// At the window's first size, with the hex display on, a dump row of the
+// Codes and Prefix pages shows whole, its character column included.
+TEST(Window, AHexDumpShowsItsCharactersAtTheFirstSize) {
+    for (bool glimmet : {false, true}) {
+        SCOPED_TRACE(glimmet ? "Glimmet" : "Salvino");
+        Program p(glimmet);
+        p.Show(kCodesPage);
+        CCodesPage& c = p.codes();
+        if (!c.hexBox->isChecked()) QTest::mouseClick(c.hexBox, Qt::LeftButton);
+        c.FinishFill();
+        Settle();
+        // The function of forty bytes, the last code line.
+        const int row = static_cast<int>(c.codes.Size()) - 1;
+        QTest::mouseClick(c.codeList->viewport(), Qt::LeftButton, {}, RowCentre(c.codeList, row));
+        Settle();
+        ASSERT_GE(c.details.Size(), 3u);
+        int widest = 0;
+        for (int d = 0; d < static_cast<int>(c.details.Size()); ++d) widest = std::max(widest, DrawnWidth(c.detailList, d));
+        const std::string dump = c.details.Text(1);
+        ASSERT_EQ(dump.size(), 74u) << dump;  // sixteen bytes and their characters
+        EXPECT_GE(c.detailList->viewport()->width(), widest);
+        EXPECT_EQ(c.detailList->horizontalScrollBar()->maximum(), 0);
+
+        p.Show(kPrefixPage);
+        CPrefixPage& f = p.prefix();
+        QTest::mouseClick(f.packetList->viewport(), Qt::LeftButton, {}, RowCentre(f.packetList, p.blocksId));
+        Settle();
+        widest = 0;
+        for (int d = 0; d < static_cast<int>(f.details.Size()); ++d) widest = std::max(widest, DrawnWidth(f.detailList, d));
+        EXPECT_GE(f.detailList->viewport()->width(), widest);
+    }
+}
+
+// A control byte of a packet's text is drawn as "^A"; the line itself, and
+// what is saved of it, keep the byte.
+TEST(Window, AControlByteIsSeenAsACaretLetter) {
+    for (bool glimmet : {false, true}) {
+        SCOPED_TRACE(glimmet ? "Glimmet" : "Salvino");
+        Program p(glimmet);
+        p.Show(kPrefixPage);
+        CPrefixPage& f = p.prefix();
+        if (f.hexBox->isChecked()) QTest::mouseClick(f.hexBox, Qt::LeftButton);
+        QTest::mouseClick(f.packetList->viewport(), Qt::LeftButton, {}, RowCentre(f.packetList, p.nameId));
+        Settle();
+        int line = -1;
+        for (size_t d = 0; d < f.details.Size(); ++d)
+            if (f.details.Text(d).rfind("Filename: ", 0) == 0) line = static_cast<int>(d);
+        ASSERT_GE(line, 0);
+        EXPECT_EQ(f.details.Text(static_cast<size_t>(line)), "Filename: \x01x");
+        EXPECT_EQ(Drawn(f.detailList, line).toStdString(), "Filename: ^Ax");
+        EXPECT_EQ(DrawnWidth(f.detailList, line),
+                  QFontMetrics(f.detailList->font()).horizontalAdvance(QStringLiteral("Filename: ^Ax")) + 4);
+        // Saved as it is.
+        const std::string saved = p.dir.File("details.txt");
+        p.dialogs.save = saved;
+        inspector::SaveListToFile(f.details, p.dialogs);
+        std::ifstream in(saved, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("Filename: \x01x\r\n"), std::string::npos);
     }
 }
 
