@@ -359,6 +359,7 @@ void ClearForCheck(CheckState& st) {
     st.otherFindings = 0;
     st.corruptFound = false;
     st.complete = false;
+    st.cancelled = false;
     st.refs.clear();
     st.refs.shrink_to_fit();
     st.ranges.clear();
@@ -383,6 +384,7 @@ CodeWalkRequest BodyWalk(DocFile* f, int caption) {
 }
 
 int Canceled(ListTarget* report) {
+    Ctx().check.cancelled = true;
     AddListLine(report, Text(Problem::Canceled));
     return 1;
 }

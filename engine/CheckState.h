@@ -120,6 +120,8 @@ struct CheckState {
     // A check that ran to its verdict; a cancelled or failed one leaves this
     // false and nothing may rely on its tables.
     bool complete = false;
+    // The last check was cancelled by the user: it gave no verdict.
+    bool cancelled = false;
 
     LargeTable<PacketRef> refs;        // sized by the counted uses
     LargeTable<InvalidRange> ranges;   // in booking order

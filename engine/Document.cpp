@@ -137,6 +137,7 @@ void CloseDocument(DocFile* f) {
     check.refs = {};
     check.ranges = {};
     check.complete = false;
+    check.cancelled = false;
     if (doc.file == f) doc.file = nullptr;
     if (f) CloseDocFile(f);
 }
@@ -219,6 +220,7 @@ void ForgetDocumentTables() {
     c.check.refs.clear();
     c.check.refs.shrink_to_fit();
     c.doc.changed = true;
+    c.check.cancelled = false;  // what was cancelled is no longer what the file holds
 }
 
 void DumpPacketData(DocFile* f, uint32_t id, ListTarget* target) {

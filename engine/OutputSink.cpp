@@ -110,6 +110,12 @@ namespace {
 }
 }  // namespace
 
+void PrintRule(int chars) {
+    SinkState& s = Ctx().sink;
+    if (!s.printer || s.stopValue != 0) return;
+    s.printer->DrawLine(0, s.currentY - 2, chars * s.charWidth, s.currentY - 2);
+}
+
 int32_t PrintLine(ListTarget* target, std::string_view text) {
     SinkState& s = Ctx().sink;
     // A list's line, the describers' millions of them: the context is asked once.

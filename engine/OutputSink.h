@@ -26,6 +26,7 @@ inline constexpr uint32_t kNoHighlight = 0xF0F0F0F0;
 struct SinkState {
     PagePrinter* printer = nullptr;  // set for the length of a print job
     int lineHeight = 0;
+    int charWidth = 0;  // of "X" in the job's font
     int currentY = 0;
     int pageNumber = 0;
     std::string fileName;
@@ -74,6 +75,9 @@ void SetNextLineOffset(int64_t fileOffset);
 
 // Returns the stop value when it is non-zero (and writes nothing).
 int32_t PrintLine(ListTarget* target, std::string_view text);
+// While printing: a rule from the left edge across `chars` character
+// widths, just above the next line.
+void PrintRule(int chars);
 void AddListLine(ListTarget* target, std::string_view text);
 TreeItem AddTreeLine(TreeTarget* tree, TreeItem parent, std::string_view text);
 void AddDataLine(ListTarget* target, std::string_view text, uint32_t tag);

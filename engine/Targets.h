@@ -58,6 +58,7 @@ public:
     virtual int TextWidth(std::string_view text) const = 0;
     virtual void DrawText(int x, int y, std::string_view text) = 0;
     virtual void DrawFrame(int left, int top, int right, int bottom) = 0;
+    virtual void DrawLine(int x1, int y1, int x2, int y2) = 0;
     virtual void NewPage() = 0;  // ends the page and starts the next
 };
 

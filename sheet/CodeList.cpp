@@ -395,7 +395,8 @@ CodeListView::CodeListView(QWidget* parent) : QAbstractItemView(parent) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setAutoScroll(false);
+    // A row made current by a key is scrolled into view, as in every list.
+    setAutoScroll(true);
 }
 
 int CodeListView::Rows() const { return model() ? model()->rowCount(rootIndex()) : 0; }

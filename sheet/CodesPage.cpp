@@ -83,18 +83,18 @@ CCodesPage::CCodesPage(CTabSheet& sheet, SheetDialogs& dialogs, int index, QWidg
     codeList = new CodeListView(this);
     codeList->setModel(&codes);
     codeList->setItemDelegate(new TaggedItemDelegate(&CCodesPage::StyleOf, codeList));
-    detailList = MakeList(this, &details, &CCodesPage::StyleOf);
-    lists->addWidget(codeList, 2);
-    lists->addWidget(detailList, 3);
+    detailList = MakeDetailList(this, &details, &CCodesPage::StyleOf);
+    // The detail takes the width a dump row needs; the code list the rest.
+    lists->addWidget(codeList, 1);
+    lists->addWidget(detailList, 0);
     outer->addLayout(lists, 1);
 
     codes.SetTextMaker([this](size_t row) { return MakeRowText(row); });
     codes.SetFinisher([this] { FinishFill(); });
-    connect(codeList->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex&, const QModelIndex&) {
-                selected_ = true;  // the user's choice stands while the list fills
-                ShowCodeDetail();
-            });
+    OnSelectedRowChanged(codeList, this, [this] {
+        selected_ = true;  // the user's choice stands while the list fills
+        ShowCodeDetail();
+    });
     // Scrolled to the end while the walk goes on: the next step at once.
     connect(codeList->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (fill_ && value >= codeList->verticalScrollBar()->maximum()) StepFill(kStepBudget);
@@ -205,7 +205,11 @@ void CCodesPage::UpdatePage(uint32_t flags) {
         if (filter_) engine::PrintLine(&details, engine::Text(engine::Msg::ListFiltered));
         engine::PrintLine(&details, kRule);
         c.describer.currentTarget = &details;
-        for (size_t i = 0, n = codes.Size(); i < n; ++i) describe(i);
+        // On paper a rule parts one detail from the next.
+        for (size_t i = 0, n = codes.Size(); i < n; ++i) {
+            describe(i);
+            if (n > 1) engine::PrintRule(80);
+        }
         c.describer.currentTarget = nullptr;
         details.Flush();
         return;
@@ -418,19 +422,20 @@ void CCodesPage::SelectPlaceOrFirst(bool done) {
     if (selected_) return;
     const size_t n = codes.Shown();
     if (n == 0) return;
+    bool shown = false;
     if (previous_) {
         // The place is known once a line at or after it is held.
         size_t last = n;
         while (last > 0 && codes.FileOffset(last - 1) < 0) --last;
         if (!done && (last == 0 || codes.FileOffset(last - 1) < *previous_)) return;
         const size_t row = FirstRowAtOrAfter(n, [this](size_t i) { return codes.FileOffset(i); }, *previous_);
-        SelectListRow(codeList, row < n ? static_cast<int>(row) : -1, true);
+        shown = SelectListRow(codeList, row < n ? static_cast<int>(row) : -1, true);
     } else {
-        SelectListRow(codeList, 0, false);
+        shown = SelectListRow(codeList, 0, false);
     }
     previous_.reset();
     selected_ = true;
-    ShowCodeDetail();
+    if (!shown) ShowCodeDetail();
 }
 
 std::string CCodesPage::MakeRowText(size_t row) const {
@@ -465,7 +470,8 @@ void CCodesPage::ShowCodeDetail() {
     if (!doc) return;
     const int row = SelectedCodeRow();
     if (profile_.pages.codeName)
-        codeName->setText(row < 0 ? QStringLiteral(" ") : DecodeCp1252(codes.Text(static_cast<size_t>(row))));
+        codeName->setText(row < 0 ? QStringLiteral(" ")
+                                  : MarkControls(DecodeCp1252(codes.Text(static_cast<size_t>(row)))));
     if (row < 0) return;
     const uint32_t tag = codes.Tag(static_cast<size_t>(row));
     const int64_t at = codes.FileOffset(static_cast<size_t>(row));
@@ -504,13 +510,18 @@ void CCodesPage::ShowSourceInTab() {
 
 void CCodesPage::SelectItem(uint32_t value) {
     if (value & engine::kTagTextBlock) {
+        // The bare kind, with no packet: the Prefix page has set the source
+        // (a "Graphics Data" packet) and only asks for its listing.
+        const bool sourceSet = value == engine::kTagTextBlock;
         block_ = engine::BlockOf(value);
-        sourcePacket_ = value & 0xFFFF;
+        if (!sourceSet) sourcePacket_ = value & 0xFFFF;
         if (SubDocument()) {
             const auto& packets = engine::Ctx().doc.packets;
             const uint32_t type = sourcePacket_ < packets.size() ? packets[sourcePacket_].entry.Type() : 0;
-            sourceKind_ = type;
-            sourceDataOffset_ = sourcePacket_ < packets.size() ? packets[sourcePacket_].entry.DataOffset() : 0;
+            if (!sourceSet) {
+                sourceKind_ = type;
+                sourceDataOffset_ = sourcePacket_ < packets.size() ? packets[sourcePacket_].entry.DataOffset() : 0;
+            }
             if (type != kGraphicsData && ListsBlocksOf(type))
                 place_ = engine::TextBlockAt(engine::MakeBlockTag(block_, sourcePacket_));
             else if (type != kGraphicsData)
@@ -528,15 +539,19 @@ void CCodesPage::SelectItem(uint32_t value) {
     if (value >= codes.Shown()) return;
     previous_.reset();
     selected_ = true;
-    SelectListRow(codeList, static_cast<int>(value), true);
-    ShowCodeDetail();
+    if (!SelectListRow(codeList, static_cast<int>(value), true)) ShowCodeDetail();
 }
 
 void CCodesPage::DetailDoubleClicked(int d) {
     if (d <= 0 || static_cast<size_t>(d) >= details.Size()) return;
     const uint32_t t = details.Tag(static_cast<size_t>(d));
     const int codeRow = SelectedCodeRow();
-    if (hexBox->isChecked() && sheet_.Document() && codeRow >= 0) {
+    if (hexBox->isChecked() && sheet_.Document()) {
+        if (sheet_.ReadOnly()) {
+            ReadOnlyBox();
+            return;
+        }
+        if (codeRow < 0) return;
         DialogRowEditor editor(dialogs_, ListOrFixedFont(sheet_.Settings()));
         std::string edited;
         const int selected = codeRow;

@@ -381,7 +381,7 @@ CAboutDialog::CAboutDialog(const SheetProfile& profile, QWidget* parent) : QDial
     setWindowTitle(L(profile.aboutCaption));
     auto* h = new QHBoxLayout;
     auto* icon = new QLabel(this);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+    icon->setPixmap(QIcon(QString::fromLatin1(profile.icon)).pixmap(32, 32));
     h->addWidget(icon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->addWidget(new QLabel(L(profile.aboutProduct), this));

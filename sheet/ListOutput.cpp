@@ -133,6 +133,11 @@ void QtPagePrinter::DrawFrame(int left, int top, int right, int bottom) {
     painter_.drawRect(QRect(QPoint(left, top), QPoint(right, bottom)));
 }
 
+void QtPagePrinter::DrawLine(int x1, int y1, int x2, int y2) {
+    if (failed_ || cancelled_) return;
+    painter_.drawLine(x1, y1, x2, y2);
+}
+
 void QtPagePrinter::NewPage() {
     if (!KeepPrinting()) return;
     if (!printer_.newPage()) failed_ = true;
@@ -219,12 +224,14 @@ PrintResult PrintToPrinter(QPrinter& printer, const SheetProfile& profile, int p
         painter.setFont(font);
     }
     const int lineHeight = painter.fontMetrics().height();
+    const int charWidth = painter.fontMetrics().horizontalAdvance(QLatin1Char('X'));
 
     QtPagePrinter page(painter, printer, keepPrinting);
     {
         SinkPrinterScope printing(page);
         engine::SinkState& s = engine::Ctx().sink;
         s.lineHeight = lineHeight;
+        s.charWidth = charWidth;
         s.currentY = lineHeight;
         s.pageNumber = 1;
         s.highlightFlag = false;

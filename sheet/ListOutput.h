@@ -87,6 +87,7 @@ public:
     int TextWidth(std::string_view text) const override;
     void DrawText(int x, int y, std::string_view text) override;
     void DrawFrame(int left, int top, int right, int bottom) override;
+    void DrawLine(int x1, int y1, int x2, int y2) override;
     void NewPage() override;
     bool Failed() const { return failed_; }
     bool Cancelled() const { return cancelled_; }

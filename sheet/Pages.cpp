@@ -41,10 +41,19 @@ QLabel* ValueField(QWidget* parent) {
     return l;
 }
 
-}  // namespace
+class DetailListView : public QListView {
+public:
+    using QListView::QListView;
+    QSize sizeHint() const override {
+        // "00000- " and sixteen bytes in hex and as characters, with room
+        // for a longer offset column.
+        const int row = fontMetrics().horizontalAdvance(QString(80, QLatin1Char('0')));
+        const int chrome = 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) + 8;
+        return {row + chrome, QListView::sizeHint().height()};
+    }
+};
 
-QListView* MakeList(QWidget* parent, QAbstractItemModel* model, LineStyler styler) {
-    auto* v = new QListView(parent);
+QListView* SetUpList(QListView* v, QAbstractItemModel* model, LineStyler styler) {
     v->setModel(model);
     v->setItemDelegate(new TaggedItemDelegate(std::move(styler), v));
     v->setUniformItemSizes(true);
@@ -54,8 +63,6 @@ QListView* MakeList(QWidget* parent, QAbstractItemModel* model, LineStyler style
     v->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     return v;
 }
-
-namespace {
 
 // Return and Enter on a list, taken before the list's own handling.
 class ReturnKey final : public QObject {
@@ -79,27 +86,46 @@ private:
 
 }  // namespace
 
+QListView* MakeList(QWidget* parent, QAbstractItemModel* model, LineStyler styler) {
+    return SetUpList(new QListView(parent), model, std::move(styler));
+}
+
 void OnRowActivated(QAbstractItemView* view, std::function<void(int row)> act) {
     QObject::connect(view, &QAbstractItemView::doubleClicked, view, [act](const QModelIndex& i) { act(i.row()); });
     view->installEventFilter(new ReturnKey(view, std::move(act)));
 }
 
-int SelectedListRow(const QAbstractItemView* list) {
-    const QModelIndex i = list->currentIndex();
-    if (!i.isValid() || !list->selectionModel()->isSelected(i)) return -1;
-    return i.row();
+QListView* MakeDetailList(QWidget* parent, QAbstractItemModel* model, LineStyler styler) {
+    return SetUpList(new DetailListView(parent), model, std::move(styler));
 }
 
-void SelectListRow(QAbstractItemView* list, int row, bool centre) {
+int SelectedListRow(const QAbstractItemView* list) {
+    const QItemSelectionModel* m = list->selectionModel();
+    if (!m) return -1;
+    // One range of one row in a single-selection list: nothing per row.
+    const QItemSelection s = m->selection();
+    return s.isEmpty() || s.first().isEmpty() ? -1 : s.first().top();
+}
+
+bool SelectListRow(QAbstractItemView* list, int row, bool centre) {
+    const int before = SelectedListRow(list);
     auto* model = list->model();
     if (row < 0 || row >= model->rowCount()) {
         list->clearSelection();
         list->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
-        return;
+        return before != -1;
     }
     const QModelIndex i = model->index(row, 0);
     list->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect);
     list->scrollTo(i, centre ? QAbstractItemView::PositionAtCenter : QAbstractItemView::PositionAtTop);
+    return before != row;
+}
+
+void OnSelectedRowChanged(QAbstractItemView* list, QObject* context, std::function<void()> changed) {
+    // A model reset clears the selection without a signal: the page that
+    // empties its list shows the empty detail itself.
+    QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, context,
+                     [changed = std::move(changed)](const QItemSelection&, const QItemSelection&) { changed(); });
 }
 
 namespace {
@@ -247,15 +273,15 @@ void CInfoPage::Fill() {
     const engine::EngineContext& c = engine::Ctx();
     engine::DocFile* doc = sheet_.Document();
     const bool batch = sheet_.Batch();
-    const bool enable = !c.sink.fileName.empty();
-    saveButton->setEnabled(enable);
-    printButton->setEnabled(enable);
 
     // Findings of a document that has not changed since they were listed
-    // stay: the check does not run again to list them a second time.
+    // stay: the check does not run again to list them a second time. A
+    // check the user cancelled stays cancelled until the file is opened
+    // again or changes.
     const bool current = doc && !batch && filledGeneration_ == sheet_.DocumentGeneration() &&
-                         !c.doc.changed && model.Size() > 0;
+                         (!c.doc.changed || (cancelled_ && c.check.cancelled)) && model.Size() > 0;
     if (!current) {
+        cancelled_ = false;
         if (!batch) model.Clear();
         const std::string heading =
             engine::Format<engine::Msg::LogHead>(c.sink.fileName.c_str(), c.doc.dateText.c_str());
@@ -265,6 +291,7 @@ void CInfoPage::Fill() {
         } else if (doc) {
             model.Append(heading, 0);
             engine::RecheckDocument(doc, &model);
+            cancelled_ = c.check.cancelled;
         }
         model.Flush();
     }
@@ -277,10 +304,13 @@ void CInfoPage::Fill() {
         } else {
             const engine::CheckTotals& t = c.check.totals;
             SetText(format, doc->IsCompound() ? "QW 7.0 format " : "QW 6.0 format ");
-            SetText(undoOnly, FormatByteCount(t.undoBytes));
-            SetText(stylesOnly, FormatByteCount(t.unusedStyleBytes));
-            SetText(deletable, FormatByteCount(t.deletedBytes));
-            both->clear();
+            // A cancelled check counted only part of the file.
+            for (QLabel* l : {undoOnly, stylesOnly, both, deletable}) l->clear();
+            if (!cancelled_) {
+                SetText(undoOnly, FormatByteCount(t.undoBytes));
+                SetText(stylesOnly, FormatByteCount(t.unusedStyleBytes));
+                SetText(deletable, FormatByteCount(t.deletedBytes));
+            }
         }
     }
     if (model.Size() == 0) {
@@ -290,6 +320,11 @@ void CInfoPage::Fill() {
         }
         ClearFields();
     }
+    // A batch leaves no document but every file's findings: they can be
+    // saved and printed while the list holds them.
+    const bool enable = !c.sink.fileName.empty() || (batch && model.Size() > 0);
+    saveButton->setEnabled(enable);
+    printButton->setEnabled(enable);
     filledGeneration_ = sheet_.DocumentGeneration();
     notFilled_ = false;
 }

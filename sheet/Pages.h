@@ -30,11 +30,20 @@ class SheetDialogs;
 std::optional<QFont> ListFontOf(const SheetSettings& settings);
 // A page list over `model`, drawn line by line by `styler`.
 QListView* MakeList(QWidget* parent, QAbstractItemModel* model, LineStyler styler);
-// The list's current row while it is selected, else -1.
+// The same for a detail: it asks for the width of a whole hex dump row in
+// its font, so that a layout gives the character column room.
+QListView* MakeDetailList(QWidget* parent, QAbstractItemModel* model, LineStyler styler);
+// The list's selected row, else -1. A mouse press makes a row current
+// before it selects it: the selection is what the user chose.
 int SelectedListRow(const QAbstractItemView* list);
 // Makes `row` current and selected, scrolled to the centre or the top; a
-// row out of range leaves nothing current or selected.
-void SelectListRow(QAbstractItemView* list, int row, bool centre);
+// row out of range leaves nothing current or selected. True when the
+// selected row changed (its handler of OnSelectedRowChanged has run).
+bool SelectListRow(QAbstractItemView* list, int row, bool centre);
+// Calls `changed` whenever the list's selected row changes, whatever
+// changed it: a mouse press or drag, a key, a program. The one way every
+// page follows its list.
+void OnSelectedRowChanged(QAbstractItemView* list, QObject* context, std::function<void()> changed);
 
 // A double-click on a row of `view`, and Return or Enter on its current
 // row, run `act` with that row: one route for the mouse and the keyboard.
@@ -111,6 +120,7 @@ private:
 
     SheetDialogs& dialogs_;
     bool notFilled_ = true;
+    bool cancelled_ = false;  // the check of the findings shown was cancelled
     uint64_t filledGeneration_ = 0;
 };
 

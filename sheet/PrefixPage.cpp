@@ -42,21 +42,21 @@ CPrefixPage::CPrefixPage(CTabSheet& sheet, SheetDialogs& dialogs, QWidget* paren
     outer->addLayout(top);
     auto* lists = new QHBoxLayout;
     packetList = MakeList(this, &packets, &CPrefixPage::StyleOf);
-    detailList = MakeList(this, &details, &CPrefixPage::StyleOf);
-    lists->addWidget(packetList, 2);
+    detailList = MakeDetailList(this, &details, &CPrefixPage::StyleOf);
+    // The detail takes the width a dump row needs; the packet list the rest.
+    lists->addWidget(packetList, 1);
     auto* right = new QVBoxLayout;
     packetName = new QLabel(QStringLiteral("Prefix Packet Name Goes here"), this);
     right->addWidget(packetName);
     right->addWidget(detailList, 1);
-    lists->addLayout(right, 3);
+    lists->addLayout(right, 0);
     outer->addLayout(lists, 1);
     const PageDialect& dialect = sheet.Profile().pages;
     usesButton->setVisible(dialect.prefixUses);
     dataButton->setVisible(dialect.prefixUses);
     if (!dialect.prefixName) packetName->clear();
 
-    connect(packetList->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex&, const QModelIndex&) { ShowSelectedPacket(); });
+    OnSelectedRowChanged(packetList, this, [this] { ShowSelectedPacket(); });
     OnRowActivated(packetList, [this](int row) { PacketDoubleClicked(row); });
     OnRowActivated(detailList, [this](int row) { DetailDoubleClicked(row); });
     connect(hexBox, &QCheckBox::clicked, this, [this](bool on) {
@@ -179,15 +179,16 @@ void CPrefixPage::FillPacketList() {
         return;
     }
     packets.Flush();
+    bool shown = false;
     if (previous) {
         int row = -1;
         for (size_t i = 0; i < packets.Size() && row < 0; ++i)
             if ((packets.Tag(i) & 0xFFFF) >= *previous) row = static_cast<int>(i);
-        SelectListRow(packetList, row, true);
+        shown = SelectListRow(packetList, row, true);
     } else {
-        SelectListRow(packetList, 0, false);
+        shown = SelectListRow(packetList, 0, false);
     }
-    ShowSelectedPacket();
+    if (!shown) ShowSelectedPacket();
     needsRefill_ = false;
 }
 
@@ -197,7 +198,8 @@ void CPrefixPage::ShowSelectedPacket() {
     details.Clear();
     if (!doc || row < 0) return;
     const uint32_t tag = packets.Tag(static_cast<size_t>(row));
-    if (sheet_.Profile().pages.prefixName) packetName->setText(DecodeCp1252(packets.Text(static_cast<size_t>(row))));
+    if (sheet_.Profile().pages.prefixName)
+        packetName->setText(MarkControls(DecodeCp1252(packets.Text(static_cast<size_t>(row)))));
     engine::EngineContext& c = engine::Ctx();
     engine::ListTarget* const keep = c.describer.currentTarget;
     c.describer.currentTarget = &details;
@@ -217,8 +219,7 @@ void CPrefixPage::SelectItem(uint32_t value) {
     }
     packets.Flush();
     if (value >= packets.Size()) return;
-    SelectListRow(packetList, static_cast<int>(value), false);
-    ShowSelectedPacket();
+    if (!SelectListRow(packetList, static_cast<int>(value), false)) ShowSelectedPacket();
 }
 
 void CPrefixPage::PacketDoubleClicked(int row) {
@@ -240,6 +241,10 @@ void CPrefixPage::DetailDoubleClicked(int d) {
     const uint32_t t = details.Tag(static_cast<size_t>(d));
     const int packetRow = SelectedPacketRow();
     engine::DocFile* doc = sheet_.Document();
+    if (hexBox->isChecked() && doc && sheet_.ReadOnly()) {
+        ReadOnlyBox();
+        return;
+    }
     if (hexBox->isChecked() && doc && packetRow >= 0) {
         const uint32_t id = packets.Tag(static_cast<size_t>(packetRow)) & 0xFFFF;
         const int64_t entry = int64_t{sheet_.Header().IndexPosition()} + int64_t{id} * 14;

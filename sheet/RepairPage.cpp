@@ -203,8 +203,11 @@ void CRepairPage::Refresh() {
             if (!batch) model.Clear();
             model.Append(job.repairedFileName.empty() ? std::string(kNoFile) : FileLine(job.repairedFileName), 0);
             const engine::CheckState& st = engine::Ctx().check;
-            model.Append(st.countMismatches != 0 || st.otherFindings != 0 ? engine::Text(engine::Msg::VerdictCorrupt) : engine::Text(engine::Msg::VerdictSound),
-                         0);
+            // A check that was cancelled gave no verdict.
+            const engine::Msg verdict = st.cancelled                                       ? engine::Msg::Canceled
+                                        : st.countMismatches != 0 || st.otherFindings != 0 ? engine::Msg::VerdictCorrupt
+                                                                                           : engine::Msg::VerdictSound;
+            model.Append(engine::Text(verdict), 0);
         } else if (!batch) {
             model.Clear();
             model.Append(graphics ? FileLine(job.repairedFileName) : std::string(kNoFile), 0);

@@ -102,6 +102,8 @@ std::optional<DumpRow> DumpRowText(const engine::ListTarget& details, size_t row
 
 }  // namespace
 
+void ReadOnlyBox() { Box(kReadOnly); }
+
 std::optional<DumpRow> DumpRowAt(const engine::ListTarget& details, size_t row) {
     std::optional<DumpRow> r = DumpRowText(details, row);
     if (!r || r->fileOffset < 0) return std::nullopt;
@@ -113,7 +115,7 @@ RowEditOutcome RowEditFile(engine::DocFile* f, bool readOnly, const engine::List
     const std::optional<DumpRow> r = DumpRowText(details, row);
     if (!f || !r) return RowEditOutcome::NotARow;
     if (readOnly) {
-        Box(kReadOnly);
+        ReadOnlyBox();
         return RowEditOutcome::ReadOnly;
     }
     // Only the row's own place: a row without one is never written by guess.

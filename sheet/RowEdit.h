@@ -47,6 +47,10 @@ struct DumpRow {
 };
 std::optional<DumpRow> DumpRowAt(const engine::ListTarget& details, size_t row);
 
+// "File is Read Only": a double-click with the hex display on says so
+// before anything else, whatever line it was on.
+void ReadOnlyBox();
+
 // Edits row `row` of `details` in `f`: the file side alone.
 RowEditOutcome RowEditFile(engine::DocFile* f, bool readOnly, const engine::ListTarget& details, size_t row,
                            RowEditor& editor, std::string* editedLine = nullptr);

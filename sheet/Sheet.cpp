@@ -319,6 +319,12 @@ uint32_t CTabSheet::CodeRowAtOrAfter(int64_t offset) const {
     return row < n ? static_cast<uint32_t>(row) : 0;
 }
 
+uint32_t CTabSheet::CodeRowAt(int64_t offset) const {
+    const SheetPage* codes = Page(kCodesPage);
+    const uint32_t row = CodeRowAtOrAfter(offset);
+    return codes && row < codes->RowCount() && codes->FileOffset(row) == offset ? row : 0;
+}
+
 void CTabSheet::UpdateBack() {
     view_->SetBackEnabled(!history_.empty() &&
                           PageInView(profile_.RoleAt(static_cast<int>(history_.back().pageKind))));
@@ -365,8 +371,13 @@ void CTabSheet::PushHistory(uint32_t pageKind, uint32_t value, uint32_t target, 
     if (codes->FilterOn() || offset) {
         codes->SetFilterOff();
         RefreshPage(kCodesPage, kUpdateDocument);
-        // The line's true place, never its item data's offset bits.
-        if (offset) target = CodeRowAtOrAfter(targetOffset);
+        // The line's true place, never its item data's offset bits: a
+        // cross-reference line leads to the row of its code, or the first;
+        // a damaged place to the row at or after it.
+        if (target & engine::Ctx().profile->tagCrossRef)
+            target = CodeRowAt(targetOffset);
+        else if (offset)
+            target = CodeRowAtOrAfter(targetOffset);
     }
     codes->SelectItem(target & mask);
 }

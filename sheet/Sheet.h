@@ -179,6 +179,8 @@ private:
     // Back is enabled while the last entry names a page of the current view.
     void UpdateBack();
     uint32_t CodeRowAtOrAfter(int64_t offset) const;
+    // The first row whose place is `offset`; row 0 when none is.
+    uint32_t CodeRowAt(int64_t offset) const;
 
     const SheetProfile& profile_;
     SheetView* view_;

@@ -49,6 +49,7 @@ const SheetProfile& SalvinoSheetProfile() {
         .aboutCaption = "About SALVINO",
         .aboutProduct = "QW Document Restore Utility",
         .aboutVersion = "Version 2.1",
+        .icon = ":/icons/salvino.png",
         .batch = true,
         .refreshOrder = kSalvinoRefresh,
         .backSelects = kSalvinoBack,

@@ -99,6 +99,8 @@ struct SheetProfile {
     const char* aboutCaption;
     const char* aboutProduct;
     const char* aboutVersion;
+    // The program's icon, a resource: its window's and its About box's.
+    const char* icon = nullptr;
     // Open takes several files and runs them as a batch.
     bool batch;
 

@@ -6,7 +6,9 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFrame>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -48,10 +50,21 @@ SheetWindow::SheetWindow(const SheetProfile& profile, SheetDialogs* dialogs, Com
     services.fetchTarget = sheet::FetchTargetPath;
     commands_ = std::make_unique<Commands>(*sheet_, std::move(services));
     setWindowTitle(QString::fromLatin1(profile.title));
+    if (profile.icon) setWindowIcon(QIcon(QString::fromLatin1(profile.icon)));
     setAcceptDrops(profile.acceptsDrops);
     BuildMenu();
 
-    auto* central = new QWidget(this);
+    // An etched line parts the menu bar from the client area, across it.
+    auto* client = new QWidget(this);
+    auto* clientLayout = new QVBoxLayout(client);
+    clientLayout->setContentsMargins(0, 0, 0, 0);
+    clientLayout->setSpacing(0);
+    etchedLine = new QFrame(client);
+    etchedLine->setFrameShape(QFrame::HLine);
+    etchedLine->setFrameShadow(QFrame::Sunken);
+    clientLayout->addWidget(etchedLine);
+    auto* central = new QWidget(client);
+    clientLayout->addWidget(central, 1);
     auto* outer = new QVBoxLayout(central);
     tabs = new QTabWidget(central);
     outer->addWidget(tabs, 1);
@@ -100,11 +113,21 @@ SheetWindow::SheetWindow(const SheetProfile& profile, SheetDialogs* dialogs, Com
         connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
     }
     outer->addLayout(buttons);
-    setCentralWidget(central);
+    setCentralWidget(client);
     connect(backButton, &QPushButton::clicked, this, [this] {
         if (!commands_->Busy()) sheet_->Back();
     });
-    resize(760, 560);
+    // Wide enough for the widest page as it asks, the pages of the advanced
+    // view among them: a hex dump shows its character column.
+    int widest = 0, inTabs = 0;
+    for (PageWidget* p : pages_) {
+        if (!p) continue;
+        widest = std::max(widest, p->sizeHint().width());
+        if (tabs->indexOf(p) >= 0) inTabs = std::max(inTabs, p->sizeHint().width());
+    }
+    const QMargins m = outer->contentsMargins();
+    const int tabChrome = std::max(0, tabs->sizeHint().width() - inTabs);
+    resize(std::max(760, widest + tabChrome + m.left() + m.right()), 560);
 }
 
 QAction* SheetWindow::MenuAction(QMenu* menu, const MenuItem& item) {

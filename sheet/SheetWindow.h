@@ -13,6 +13,7 @@
 #include "sheet/Sheet.h"
 
 class QAction;
+class QFrame;
 class QMenu;
 class QPushButton;
 class QTabWidget;
@@ -87,6 +88,7 @@ public:
     void DropUrls(const QList<QUrl>& urls);
 
     QTabWidget* tabs = nullptr;
+    QFrame* etchedLine = nullptr;  // under the menu bar
     QPushButton* backButton = nullptr;
     QPushButton* advancedButton = nullptr;
     QPushButton* repairButton = nullptr;

@@ -94,7 +94,7 @@ TaggedItemDelegate::TaggedItemDelegate(LineStyler styler, QObject* parent)
 
 void TaggedItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const {
-    const QString text = index.data(Qt::DisplayRole).toString();
+    const QString text = displayText(index.data(Qt::DisplayRole), QLocale());
     const LineStyle style = styler_(index.data(TaggedListModel::kTagRole).toUInt());
     const bool selected = (option.state & QStyle::State_Selected) != 0;
     painter->save();
@@ -114,9 +114,13 @@ void TaggedItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->restore();
 }
 
+QString TaggedItemDelegate::displayText(const QVariant& value, const QLocale&) const {
+    return MarkControls(value.toString());
+}
+
 QSize TaggedItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const QFontMetrics m(option.font);
-    const QString text = index.data(Qt::DisplayRole).toString();
+    const QString text = displayText(index.data(Qt::DisplayRole), QLocale());
     return QSize(m.horizontalAdvance(text) + 4, m.height() + m.leading());
 }
 

@@ -76,6 +76,8 @@ public:
     explicit TaggedItemDelegate(LineStyler styler = DefaultLineStyle, QObject* parent = nullptr);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // A line as drawn: its control bytes as "^A" markers.
+    QString displayText(const QVariant& value, const QLocale& locale) const override;
     LineStyle StyleOf(uint32_t tag) const { return styler_(tag); }
 
 private:

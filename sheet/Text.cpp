@@ -63,6 +63,24 @@ QString DecodeCp1252Visible(std::string_view bytes) {
     return out;
 }
 
+QString MarkControls(const QString& line) {
+    qsizetype controls = 0;
+    for (QChar c : line) controls += c.unicode() < 0x20 || c.unicode() == 0x7F;
+    if (controls == 0) return line;
+    QString out;
+    out.reserve(line.size() + controls);
+    for (QChar c : line) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F) {
+            out += QLatin1Char('^');
+            out += QChar(static_cast<char16_t>(u ^ 0x40));
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::string FormatByteCount(uint64_t bytes) {
     std::string digits = std::to_string(bytes);
     std::string out;

@@ -24,6 +24,11 @@ std::string EncodeCp1252Text(const QString& text, size_t* firstMissing = nullptr
 // no printable character show as control pictures.
 QString DecodeCp1252Visible(std::string_view bytes);
 
+// A line as a page draws it: each control byte as a caret and its letter
+// ("^A" for 0x01, "^?" for 0x7F), so that it is seen. Only what is drawn:
+// the line itself keeps its bytes.
+QString MarkControls(const QString& line);
+
 // "1,234,567,890 Bytes ": thousands groups and a trailing blank.
 std::string FormatByteCount(uint64_t bytes);
 

@@ -26,7 +26,7 @@ int QtTreeTarget::ImageOf(const QTreeWidgetItem* item) {
 
 engine::TreeItem QtTreeTarget::AppendChild(engine::TreeItem parent, std::string_view text, int image) {
     auto* item = new QTreeWidgetItem;
-    item->setText(0, DecodeCp1252(text));
+    item->setText(0, MarkControls(DecodeCp1252(text)));
     SetImage(item, image);
     QTreeWidgetItem* up = Item(parent);
     if (!up) {

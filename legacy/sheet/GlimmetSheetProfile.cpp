@@ -101,6 +101,7 @@ const SheetProfile& GlimmetSheetProfile() {
         .aboutCaption = "About glimmet",
         .aboutProduct = engine::SharedText(engine::Msg::ViewerTitle),
         .aboutVersion = "Version 1.0",
+        .icon = ":/icons/glimmet.png",
         .batch = false,
         // Info, Prefix, Codes, Filter List, Corruption, Sub Document.
         .pageIndex = {-1, 4, 0, 1, 2, 3, 5},

@@ -198,6 +198,7 @@ void ScopedContext::StartPrinting(int lineHeight, int pageHeight, const std::str
     engine::SinkState& s = engine::Ctx().sink;
     s.printer = printer.get();
     s.lineHeight = lineHeight;
+    s.charWidth = 8;
     s.pageNumber = 1;
     s.fileName = fileName;
     printer->DrawText(2, lineHeight, Format("---- File: %s   Page: %d ----", fileName.c_str(), 1));

@@ -104,6 +104,9 @@ public:
     struct Frame {
         int page, left, top, right, bottom;
     };
+    struct Rule {
+        int page, x1, y1, x2, y2;
+    };
     explicit RecordingPrinter(int pageHeight = 1000, int charWidth = 8, EventLog* log = nullptr)
         : pageHeight_(pageHeight), charWidth_(charWidth), log_(log ? log : &own_) {}
 
@@ -115,11 +118,14 @@ public:
     // of the TAG of the line it surrounds.
     void DrawText(int x, int y, std::string_view text) override;
     void DrawFrame(int left, int top, int right, int bottom) override;
+    // Kept aside: the probe's records are lines of text.
+    void DrawLine(int x1, int y1, int x2, int y2) override { rules.push_back({page, x1, y1, x2, y2}); }
     void NewPage() override { ++page; }
 
     int page = 1;
     std::vector<Draw> draws;
     std::vector<Frame> frames;
+    std::vector<Rule> rules;
 
 private:
     int pageHeight_;

@@ -1,0 +1,466 @@
+// Salvino's and Glimmet's windows as a person uses them, offscreen, driven
+// by mouse presses and keys on their lists: a chosen row shows its detail
+// however it was chosen, a "Graphics Data" packet lists its records, a hex
+// dump shows its characters at the window's first size, control bytes are
+// seen, and each program has its own icon and the line under its menu.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QCheckBox>
+#include <QFrame>
+#include <QIcon>
+#include <QListView>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <fstream>
+#include <iterator>
+#include <QTabWidget>
+#include <QTest>
+
+#include "engine/EngineContext.h"
+#include "engine/Format.h"
+#include "engine/TextOps.h"
+#include "engine/Document.h"
+#include "legacy/engine/GlimmetProfile.h"
+#include "legacy/sheet/GlimmetWindow.h"
+#include "sheet/CodesPage.h"
+#include "sheet/Dialogs.h"
+#include "sheet/PrefixPage.h"
+#include "sheet/Text.h"
+#include "tests/sheet/PageRig.h"
+#include "tests/support/QwgBuilder.h"
+#include "tests/support/Recording.h"
+
+namespace legacy::testing {
+namespace {
+
+using inspector::CCodesPage;
+using inspector::CPrefixPage;
+using inspector::CTabSheet;
+using inspector::kCodesPage;
+using inspector::kPrefixPage;
+using inspector::kSubDocPage;
+using inspector::testing::PageDialogs;
+using inspector::testing::PageRig;
+using inspector::testing::SettingsSandbox;
+
+class NoGlimmetDialogs : public GlimmetDialogs {
+public:
+    bool Scramble(ScrambleChoice&) override { return false; }
+};
+
+// The profile goes in before the context is made: a fresh context takes it.
+struct ProfileInstalled {
+    explicit ProfileInstalled(bool glimmet) {
+        engine::InstallProfile(glimmet ? GlimmetProfile() : engine::SalvinoProfile());
+    }
+    ~ProfileInstalled() { engine::InstallProfile(engine::SalvinoProfile()); }
+};
+
+// Either program's window on a document with a text-block packet (type 8,
+// whose blocks both programs list) and a "Graphics Data" packet.
+struct Program {
+    bool glimmet;
+    SettingsSandbox settings;
+    ProfileInstalled profile;
+    testsupport::ScopedContext ctx;
+    testsupport::ScopedTempDir dir;
+    PageDialogs dialogs;
+    NoGlimmetDialogs own;
+    std::unique_ptr<inspector::SheetWindow> window;
+    uint16_t blocksId = 0;
+    uint16_t pictureId = 0;
+    uint16_t nameId = 0;
+
+    explicit Program(bool g) : glimmet(g), profile(g) {
+        engine::Ctx().sink.defaultList = nullptr;
+        if (glimmet)
+            window = std::make_unique<GlimmetWindow>(&dialogs, &dialogs.commands, &own);
+        else
+            window = std::make_unique<inspector::SheetWindow>(inspector::SalvinoSheetProfile(), &dialogs,
+                                                              &dialogs.commands);
+        window->show();
+        window->Start("");
+        if (!glimmet) sheet().ToggleAdvanced();
+        sheet().LoadDocument(WriteDocument(), false);
+        QApplication::processEvents();
+    }
+    ~Program() { window.reset(); }
+
+    std::string WriteDocument() {
+        testsupport::DocBuilder b = inspector::testing::SoundDoc();
+        testsupport::Packet blocks;
+        blocks.type = 0x08;
+        testsupport::Body one, two;
+        one.Text("First block").Code(0x0A).Text("more text").Code(0x20).Text("and the end");
+        two.Text("Second");
+        blocks.blocks = {one, two};
+        blocksId = b.Add(blocks);
+        testsupport::Packet picture;
+        picture.type = 0x6F;
+        picture.payload = testsupport::QwgBuilder()
+                              .Record(4, 15, 0, {0x01, 0x02, 0x03, 0x04})
+                              .Record(4, 35, 0, {0xAA, 0xBB})
+                              .Record(4, 35, 0, {})
+                              .End()
+                              .bytes;
+        pictureId = b.Add(picture);
+        testsupport::Packet name;
+        name.type = 0x07;  // "Filename: " and a control byte
+        name.payload = {0x01, 0x00, 'x', 0x00, 0x00, 0x00};
+        nameId = b.Add(name);
+        for (int i = 0; i < 40; ++i) b.body.Text("line " + std::to_string(i)).Code(0x0A);
+        // A function with more than sixteen bytes: whole dump rows.
+        b.body.Var(testsupport::Func(0xD4, 0x1A, {}, std::vector<uint8_t>(40, 0x41)));
+        return inspector::testing::WriteDoc(dir, "doc.qwd", b, false);
+    }
+    CTabSheet& sheet() { return window->sheet(); }
+    CCodesPage& codes() { return *static_cast<CCodesPage*>(window->page(kCodesPage)); }
+    CCodesPage& sub() { return *static_cast<CCodesPage*>(window->page(kSubDocPage)); }
+    CPrefixPage& prefix() { return *static_cast<CPrefixPage*>(window->page(kPrefixPage)); }
+    void Show(int role) {
+        sheet().SetActivePage(role);
+        QApplication::processEvents();
+    }
+};
+
+void Settle() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+QPoint RowCentre(QAbstractItemView* list, int row) {
+    const QModelIndex i = list->model()->index(row, 0);
+    list->scrollTo(i);
+    Settle();
+    return list->visualRect(i).center();
+}
+
+void DoubleClickRow(QAbstractItemView* list, int row) {
+    const QPoint at = RowCentre(list, row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    Settle();
+}
+
+// The first row of `model` whose tag has all of `bits` and whose low 16 bits are `id`.
+int RowTagged(const QAbstractItemModel& model, uint32_t bits, uint32_t id) {
+    for (int r = 0; r < model.rowCount(); ++r) {
+        const uint32_t tag = model.index(r, 0).data(inspector::TaggedListModel::kTagRole).toUInt();
+        if ((tag & bits) == bits && (tag & 0xFFFF) == id) return r;
+    }
+    return -1;
+}
+
+enum class Page { Codes, Prefix, SubDocument };
+enum class Input { Press, Click, Down, End, Home, Drag };
+
+const char* Name(Page p) {
+    switch (p) {
+    case Page::Codes: return "Codes";
+    case Page::Prefix: return "Prefix";
+    case Page::SubDocument: return "Sub Document";
+    }
+    return "";
+}
+
+const char* Name(Input i) {
+    switch (i) {
+    case Input::Press: return "mouse press";
+    case Input::Click: return "mouse click";
+    case Input::Down: return "Down key";
+    case Input::End: return "End key";
+    case Input::Home: return "Home key";
+    case Input::Drag: return "mouse drag";
+    }
+    return "";
+}
+
+// What the page lists and shows, as the person sees it.
+struct Shown {
+    QAbstractItemView* list;
+    inspector::TaggedListModel* details;
+    QLabel* name;  // none where the program names nothing
+    std::function<int()> selected;
+    std::function<void(uint32_t)> select;  // the program's own way: Back, navigation
+};
+
+Shown Open(Program& p, Page page) {
+    switch (page) {
+    case Page::Codes: {
+        p.Show(kCodesPage);
+        CCodesPage& c = p.codes();
+        c.FinishFill();
+        return {c.codeList, &c.details, p.glimmet ? nullptr : c.codeName, [&c] { return c.SelectedCodeRow(); },
+                [&c](uint32_t r) { c.SelectItem(r); }};
+    }
+    case Page::Prefix: {
+        p.Show(kPrefixPage);
+        CPrefixPage& f = p.prefix();
+        return {f.packetList, &f.details, p.glimmet ? nullptr : f.packetName,
+                [&f] { return f.SelectedPacketRow(); }, [&f](uint32_t r) { f.SelectItem(r); }};
+    }
+    case Page::SubDocument: {
+        // The person's way there: the packet's first text block, double-clicked
+        // in its detail on the Prefix page.
+        p.Show(kPrefixPage);
+        CPrefixPage& f = p.prefix();
+        // Text-block lines lead somewhere in the decoded detail.
+        if (f.hexBox->isChecked()) QTest::mouseClick(f.hexBox, Qt::LeftButton);
+        f.SelectItem(p.blocksId);
+        const int line = RowTagged(f.details, engine::kTagTextBlock, p.blocksId);
+        EXPECT_GE(line, 0);
+        if (line >= 0) DoubleClickRow(f.detailList, line);
+        EXPECT_EQ(p.sheet().ActivePage(), kSubDocPage);
+        CCodesPage& s = p.sub();
+        s.FinishFill();
+        return {s.codeList, &s.details, p.glimmet ? nullptr : s.codeName, [&s] { return s.SelectedCodeRow(); },
+                [&s](uint32_t r) { s.SelectItem(r); }};
+    }
+    }
+    return {};
+}
+
+std::vector<std::string> Lines(inspector::TaggedListModel& m) { return PageRig::Texts(m); }
+
+void ChooseRow(bool glimmet, Page page, Input input) {
+                Program p(glimmet);
+                Shown s = Open(p, page);
+                const int rows = s.list->model()->rowCount();
+                ASSERT_GE(rows, 4);
+                const int target = input == Input::End ? rows - 1 : input == Input::Home ? 0 : 2;
+                // The detail of the target row, the way the program selects a row.
+                s.select(static_cast<uint32_t>(target));
+                Settle();
+                const std::vector<std::string> want = Lines(*s.details);
+                ASSERT_FALSE(want.empty());
+                // Elsewhere first, so that the detail must change.
+                const int from = input == Input::Down ? target - 1 : input == Input::Home ? 3 : 1;
+                s.select(static_cast<uint32_t>(from));
+                Settle();
+                ASSERT_NE(Lines(*s.details), want);
+
+                s.list->setFocus();
+                switch (input) {
+                case Input::Press:
+                    QTest::mousePress(s.list->viewport(), Qt::LeftButton, {}, RowCentre(s.list, target));
+                    break;
+                case Input::Click:
+                    QTest::mouseClick(s.list->viewport(), Qt::LeftButton, {}, RowCentre(s.list, target));
+                    break;
+                case Input::Down: QTest::keyClick(s.list, Qt::Key_Down); break;
+                case Input::End: QTest::keyClick(s.list, Qt::Key_End); break;
+                case Input::Home: QTest::keyClick(s.list, Qt::Key_Home); break;
+                case Input::Drag: {
+                    // Pressed on the row before and let go on the target.
+                    QTest::mousePress(s.list->viewport(), Qt::LeftButton, {}, RowCentre(s.list, from));
+                    QMouseEvent move(QEvent::MouseMove, RowCentre(s.list, target),
+                                     s.list->viewport()->mapToGlobal(RowCentre(s.list, target)), Qt::NoButton,
+                                     Qt::LeftButton, Qt::NoModifier);
+                    QApplication::sendEvent(s.list->viewport(), &move);
+                    QTest::mouseRelease(s.list->viewport(), Qt::LeftButton, {}, RowCentre(s.list, target));
+                    break;
+                }
+                }
+                Settle();
+                EXPECT_EQ(s.selected(), target);
+                EXPECT_EQ(Lines(*s.details), want);
+                if (s.name) {
+                    const QString row = s.list->model()->index(target, 0).data().toString();
+                    EXPECT_EQ(s.name->text().toStdString(), row.toStdString());
+                }
+                if (input == Input::Press)
+                    QTest::mouseRelease(s.list->viewport(), Qt::LeftButton, {}, RowCentre(s.list, target));
+}
+
+TEST(RowSelection, EveryWayOfChoosingARowShowsItsDetail) {
+    for (bool glimmet : {false, true}) {
+        for (Page page : {Page::Codes, Page::Prefix, Page::SubDocument}) {
+            for (Input input : {Input::Press, Input::Click, Input::Down, Input::End, Input::Home, Input::Drag}) {
+                SCOPED_TRACE(std::string(glimmet ? "Glimmet " : "Salvino ") + Name(page) + ", " + Name(input));
+                ChooseRow(glimmet, page, input);
+            }
+        }
+    }
+}
+
+// The program's own way shows the engine's detail: the reference above is
+// the document's, not only the page's.
+TEST(RowSelection, TheDetailIsTheEnginesOwn) {
+    Program p(false);
+    Shown codes = Open(p, Page::Codes);
+    const int row = 2;
+    codes.select(row);
+    Settle();
+    inspector::TaggedListModel want;
+    engine::Ctx().describer.currentTarget = &want;
+    engine::DescribeCodeAt(p.sheet().Document(), &want, p.codes().codes.Tag(row), p.codes().codes.FileOffset(row),
+                           engine::kModeHex, engine::kWalkToEnd);
+    engine::Ctx().describer.currentTarget = nullptr;
+    EXPECT_EQ(Lines(*codes.details), Lines(want));
+
+    Shown prefix = Open(p, Page::Prefix);
+    prefix.select(p.blocksId);
+    Settle();
+    inspector::TaggedListModel packet;
+    engine::Ctx().describer.currentTarget = &packet;
+    engine::ShowPacketDetail(p.sheet().Document(), &packet, p.blocksId, engine::kModeHex, nullptr);
+    engine::Ctx().describer.currentTarget = nullptr;
+    EXPECT_EQ(Lines(*prefix.details), Lines(packet));
+}
+
+// A "Graphics Data" packet double-clicked on the Prefix page lists the
+// graphics file it holds on the Sub Document page, in both programs.
+TEST(RowSelection, AGraphicsDataPacketListsItsRecords) {
+    for (bool glimmet : {false, true}) {
+        SCOPED_TRACE(glimmet ? "Glimmet" : "Salvino");
+        Program p(glimmet);
+        p.Show(kPrefixPage);
+        CPrefixPage& f = p.prefix();
+        const int line = RowTagged(f.packets, engine::kTagTextBlock, p.pictureId);
+        ASSERT_GE(line, 0);
+        DoubleClickRow(f.packetList, line);
+        ASSERT_EQ(p.sheet().ActivePage(), kSubDocPage);
+        CCodesPage& s = p.sub();
+        s.FinishFill();
+        const std::vector<std::string> listed = PageRig::Texts(s.codes);
+        ASSERT_GE(listed.size(), 4u) << (listed.empty() ? "" : listed.front());
+        EXPECT_NE(listed.front(), "No Prefix document selected");
+        // The records of the packet's graphics file: the records of its stream.
+        size_t records = 0;
+        for (const std::string& l : listed) records += l.find("Text Data") != std::string::npos;
+        EXPECT_EQ(records, 1u);
+        // A record chosen with the mouse shows its dump.
+        QTest::mouseClick(s.codeList->viewport(), Qt::LeftButton, {}, RowCentre(s.codeList, 1));
+        Settle();
+        EXPECT_EQ(s.SelectedCodeRow(), 1);
+        EXPECT_FALSE(PageRig::Texts(s.details).empty());
+        // Glimmet's tab names the packet the page lists.
+        if (glimmet) {
+            EXPECT_EQ(p.window->tabs->tabText(p.window->tabs->indexOf(&s)).toStdString(),
+                      engine::Format("Prefix Packet 0x%02x", p.pictureId));
+        }
+        // The engine's header is the document's again.
+        EXPECT_EQ(engine::Ctx().doc.header.FileType(), 10);
+    }
+}
+
+// What a list draws of its row, and how wide.
+QString Drawn(QAbstractItemView* list, int row) {
+    const QModelIndex i = list->model()->index(row, 0);
+    return static_cast<QStyledItemDelegate*>(list->itemDelegate())->displayText(i.data(), QLocale());
+}
+
+int DrawnWidth(QAbstractItemView* list, int row) {
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.font = list->font();
+    return list->itemDelegate()->sizeHint(option, list->model()->index(row, 0)).width();
+}
+
+// At the window's first size, with the hex display on, a dump row of the
+// Codes and Prefix pages shows whole, its character column included.
+TEST(Window, AHexDumpShowsItsCharactersAtTheFirstSize) {
+    for (bool glimmet : {false, true}) {
+        SCOPED_TRACE(glimmet ? "Glimmet" : "Salvino");
+        Program p(glimmet);
+        p.Show(kCodesPage);
+        CCodesPage& c = p.codes();
+        if (!c.hexBox->isChecked()) QTest::mouseClick(c.hexBox, Qt::LeftButton);
+        c.FinishFill();
+        Settle();
+        // The function of forty bytes, the last code line.
+        const int row = static_cast<int>(c.codes.Size()) - 1;
+        QTest::mouseClick(c.codeList->viewport(), Qt::LeftButton, {}, RowCentre(c.codeList, row));
+        Settle();
+        ASSERT_GE(c.details.Size(), 3u);
+        int widest = 0;
+        for (int d = 0; d < static_cast<int>(c.details.Size()); ++d) widest = std::max(widest, DrawnWidth(c.detailList, d));
+        const std::string dump = c.details.Text(1);
+        ASSERT_EQ(dump.size(), 74u) << dump;  // sixteen bytes and their characters
+        EXPECT_GE(c.detailList->viewport()->width(), widest);
+        EXPECT_EQ(c.detailList->horizontalScrollBar()->maximum(), 0);
+
+        p.Show(kPrefixPage);
+        CPrefixPage& f = p.prefix();
+        QTest::mouseClick(f.packetList->viewport(), Qt::LeftButton, {}, RowCentre(f.packetList, p.blocksId));
+        Settle();
+        widest = 0;
+        for (int d = 0; d < static_cast<int>(f.details.Size()); ++d) widest = std::max(widest, DrawnWidth(f.detailList, d));
+        EXPECT_GE(f.detailList->viewport()->width(), widest);
+    }
+}
+
+// A control byte of a packet's text is drawn as "^A"; the line itself, and
+// what is saved of it, keep the byte.
+TEST(Window, AControlByteIsSeenAsACaretLetter) {
+    for (bool glimmet : {false, true}) {
+        SCOPED_TRACE(glimmet ? "Glimmet" : "Salvino");
+        Program p(glimmet);
+        p.Show(kPrefixPage);
+        CPrefixPage& f = p.prefix();
+        if (f.hexBox->isChecked()) QTest::mouseClick(f.hexBox, Qt::LeftButton);
+        QTest::mouseClick(f.packetList->viewport(), Qt::LeftButton, {}, RowCentre(f.packetList, p.nameId));
+        Settle();
+        int line = -1;
+        for (size_t d = 0; d < f.details.Size(); ++d)
+            if (f.details.Text(d).rfind("Filename: ", 0) == 0) line = static_cast<int>(d);
+        ASSERT_GE(line, 0);
+        EXPECT_EQ(f.details.Text(static_cast<size_t>(line)), "Filename: \x01x");
+        EXPECT_EQ(Drawn(f.detailList, line).toStdString(), "Filename: ^Ax");
+        EXPECT_EQ(DrawnWidth(f.detailList, line),
+                  QFontMetrics(f.detailList->font()).horizontalAdvance(QStringLiteral("Filename: ^Ax")) + 4);
+        // Saved as it is.
+        const std::string saved = p.dir.File("details.txt");
+        p.dialogs.save = saved;
+        inspector::SaveListToFile(f.details, p.dialogs);
+        std::ifstream in(saved, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("Filename: \x01x\r\n"), std::string::npos);
+    }
+}
+
+// Each program's own icon on its window and in its About box, and an
+// etched line right under the menu bar, across the window.
+TEST(Window, ItsOwnIconAndTheLineUnderTheMenu) {
+    for (bool glimmet : {false, true}) {
+        SCOPED_TRACE(glimmet ? "Glimmet" : "Salvino");
+        Program p(glimmet);
+        const QString resource = glimmet ? QStringLiteral(":/icons/glimmet.png") : QStringLiteral(":/icons/salvino.png");
+        const QImage own = QIcon(resource).pixmap(32, 32).toImage();
+        ASSERT_FALSE(own.isNull());
+        EXPECT_EQ(p.window->windowIcon().pixmap(32, 32).toImage(), own);
+        // The other program's is not this one.
+        const QString other = glimmet ? QStringLiteral(":/icons/salvino.png") : QStringLiteral(":/icons/glimmet.png");
+        EXPECT_NE(QIcon(other).pixmap(32, 32).toImage(), own);
+
+        inspector::CAboutDialog about(p.sheet().Profile());
+        const QLabel* shown = nullptr;
+        for (const QLabel* l : about.findChildren<QLabel*>())
+            if (!l->pixmap().isNull()) shown = l;
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->pixmap().toImage(), own);
+
+        QFrame* line = p.window->etchedLine;
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->frameShape(), QFrame::HLine);
+        EXPECT_EQ(line->frameShadow(), QFrame::Sunken);
+        EXPECT_TRUE(line->isVisible());
+        const QRect inWindow(line->mapTo(p.window.get(), QPoint(0, 0)), line->size());
+        EXPECT_EQ(inWindow.top(), p.window->menuBar()->geometry().bottom() + 1);
+        EXPECT_EQ(inWindow.left(), 0);
+        EXPECT_EQ(inWindow.width(), p.window->width());
+    }
+}
+
+}  // namespace
+}  // namespace legacy::testing
+
+int main(int argc, char** argv) {
+    // Test discovery runs this too, outside ctest's environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
