@@ -68,93 +68,17 @@ struct DescriberContext {
     TextBlockTables textBlocks;
 };
 
-// A line format checked when the program is compiled: exactly `N` integer
-// conversions (d i u x X o c, with flags, width and precision) and `S`
-// string conversions (plain %s, after every integer one), "%%" free.
 namespace detail {
 void FieldFormatIsMalformed();  // never defined: reached only by a bad format
-struct Conversions {
-    int ints = 0;
-    int strings = 0;
-    bool valid = true;  // known conversions only, no integer after a string
-};
-consteval Conversions CountConversions(const char* f) {
-    Conversions c;
-    for (const char* p = f; *p; ++p) {
-        if (*p != '%') continue;
-        ++p;
-        if (*p == '%') continue;
-        if (*p == 's') {
-            ++c.strings;
-            continue;
-        }
-        while (*p == '-' || *p == '+' || *p == ' ' || *p == '#' || *p == '0') ++p;
-        while (*p >= '0' && *p <= '9') ++p;
-        if (*p == '.') {
-            ++p;
-            while (*p >= '0' && *p <= '9') ++p;
-        }
-        switch (*p) {
-            case 'd': case 'i': case 'u': case 'x': case 'X': case 'o': case 'c':
-                if (c.strings) c.valid = false;
-                ++c.ints;
-                break;
-            default: c.valid = false; return c;
-        }
-    }
-    return c;
-}
-consteval int CountIntConversions(const char* f) {
-    const Conversions c = CountConversions(f);
-    return c.valid && c.strings == 0 ? c.ints : -1;
-}
-consteval void CheckFormat(const char* f, int ints, int strings) {
-    const Conversions c = CountConversions(f);
-    if (!c.valid || c.ints != ints || c.strings != strings) FieldFormatIsMalformed();
-}
-// The kind of the conversion at `p` (just after its '%'): 'i' an int
-// (d i u x X o c), 'l' a long (the same with l), 'f' a double (f g, also
-// with l), 's' a string; 0 for anything else. `p` ends on the letter.
-consteval char ConversionKind(const char*& p) {
-    while (*p == '-' || *p == '+' || *p == ' ' || *p == '#' || *p == '0') ++p;
-    while (*p >= '0' && *p <= '9') ++p;
-    if (*p == '.') {
-        ++p;
-        while (*p >= '0' && *p <= '9') ++p;
-    }
-    const bool isLong = *p == 'l';
-    if (isLong) ++p;
-    switch (*p) {
-        case 'd': case 'i': case 'u': case 'x': case 'X': case 'o': return isLong ? 'l' : 'i';
-        case 'c': return isLong ? 0 : 'i';
-        case 'f': case 'g': return 'f';
-        case 's': return isLong ? 0 : 's';
-        default: return 0;
-    }
-}
-// True when the conversions of `f` are, in order, exactly `kinds`.
-consteval bool MatchesKinds(const char* f, const char* kinds) {
-    for (const char* p = f; *p; ++p) {
-        if (*p != '%') continue;
-        ++p;
-        if (*p == '%') continue;
-        const char k = ConversionKind(p);
-        if (k == 0 || *kinds != k) return false;
-        ++kinds;
-    }
-    return *kinds == 0;
-}
-// True when, after an optional leading "%s", every conversion is of `kind`.
-consteval bool AllOfKind(const char* f, char kind) {
-    const char* p = f;
-    if (p[0] == '%' && p[1] == 's') p += 2;
-    for (; *p; ++p) {
-        if (*p != '%') continue;
-        ++p;
-        if (*p == '%') continue;
-        if (ConversionKind(p) != kind) return false;
-    }
-    return true;
+// The plan of a line format of exactly `ints` integer conversions (d i u x
+// X c, with flags, width and precision) and then `strings` plain %s.
+consteval FormatPlan PlanFieldFormat(const char* f, int ints, int strings) {
+    char kinds[32] = {};
+    if (ints < 0 || strings < 0 || ints + strings >= static_cast<int>(sizeof kinds)) FieldFormatIsMalformed();
+    for (int i = 0; i < ints + strings; ++i) kinds[i] = i < ints ? 'i' : 's';
+    const FormatPlan plan = PlanFormat(f);
+    if (!MatchesKinds(f, kinds) || !plan.valid) FieldFormatIsMalformed();
+    return plan;
 }
 template <size_t N>
 struct Kinds {
@@ -187,16 +111,15 @@ struct ValueFormat {
     }
 };
 
-// Its plan is read when the program is compiled too: a line is written
-// without parsing the format.
+// A line format of `N` integer conversions and then `S` plain %s, checked
+// and planned when the program is compiled: a line is written without
+// parsing the format.
 template <int N, int S = 0>
 struct FieldFormat {
     const char* text;
     FormatPlan plan;
-    consteval FieldFormat(const char* f) : text(f), plan(PlanFormat(f)) {  // NOLINT: implicit from literals
-        detail::CheckFormat(f, N, S);
-        if (!plan.valid) detail::FieldFormatIsMalformed();
-    }
+    consteval FieldFormat(const char* f)  // NOLINT: implicit from literals
+        : text(f), plan(detail::PlanFieldFormat(f, N, S)) {}
 };
 
 // A field of a describer's list: its width and its line.
@@ -214,10 +137,7 @@ struct FieldRow {
 };
 namespace detail {
 consteval FieldRow MakeRow(FieldWidth width, const char* f, int ints) {
-    CheckFormat(f, ints, 0);
-    const FormatPlan plan = PlanFormat(f);
-    if (!plan.valid) FieldFormatIsMalformed();
-    return FieldRow{width, f, plan};
+    return FieldRow{width, f, PlanFieldFormat(f, ints, 0)};
 }
 }  // namespace detail
 consteval FieldRow ByteRow(const char* f) { return detail::MakeRow(FieldWidth::Byte, f, 1); }

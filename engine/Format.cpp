@@ -11,62 +11,18 @@ namespace engine {
 
 namespace {
 
-// One conversion of the forms the report lines use; anything else (floats,
-// '*' widths, %n, %p, ...) goes to vsnprintf whole.
-struct Conversion {
-    bool left = false, plus = false, space = false, alt = false, zero = false;
-    int width = 0;
-    int precision = -1;
-    int length = 0;  // -2 hh, -1 h, 0, 1 l, 2 ll, 3 z
-    char conv = 0;
-};
-
-// Reads the conversion at `p` (just after '%'); the end of it, or nullptr.
-const char* ParseConversion(const char* p, Conversion& s) {
-    for (;; ++p) {
-        if (*p == '-') s.left = true;
-        else if (*p == '+') s.plus = true;
-        else if (*p == ' ') s.space = true;
-        else if (*p == '#') s.alt = true;
-        else if (*p == '0') s.zero = true;
-        else break;
+// Whether conversion `c` is one of the forms the report lines use, written
+// here exactly as vsnprintf writes it; anything else (floats, '*' widths,
+// %n, %p, ...) goes to vsnprintf whole.
+bool Supported(const Conversion& c) {
+    switch (c.letter) {
+        case 'd': case 'i': case 'u': case 'x': case 'X': break;
+        // Wide characters and strings, and zeros before text, as vsnprintf has them.
+        case 'c': case 's': if (c.modifier != 0 || (c.flags & kFlagZero)) return false; break;
+        case '%': if (!c.plain) return false; break;
+        default: return false;
     }
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        if (s.width > 4096) return nullptr;
-        s.width = s.width * 10 + (*p - '0');
-    }
-    if (*p == '.') {
-        ++p;
-        s.precision = 0;
-        for (; *p >= '0' && *p <= '9'; ++p) {
-            if (s.precision > 4096) return nullptr;
-            s.precision = s.precision * 10 + (*p - '0');
-        }
-    }
-    if (*p == 'h') {
-        s.length = p[1] == 'h' ? -2 : -1;
-        p += p[1] == 'h' ? 2 : 1;
-    } else if (*p == 'l') {
-        s.length = p[1] == 'l' ? 2 : 1;
-        p += p[1] == 'l' ? 2 : 1;
-    } else if (*p == 'z') {
-        s.length = 3;
-        ++p;
-    }
-    switch (*p) {
-        case 'd': case 'i': case 'u': case 'x': case 'X': case 'c': case 's': case '%':
-            s.conv = *p;
-            return p + 1;
-        default: return nullptr;
-    }
-}
-
-// Whether the conversion ParseConversion read, ending before `end`, is
-// written here exactly as vsnprintf writes it.
-bool Supported(const char* end, const Conversion& s) {
-    if (!end || (s.conv == '%' && end[-2] != '%')) return false;
-    // Wide characters and strings, and zeros before text, as vsnprintf has them.
-    return !((s.conv == 'c' || s.conv == 's') && (s.length != 0 || s.zero));
+    return c.width <= 4096 && c.precision <= 4096;
 }
 
 // What is being written: on the stack up to a line's usual length.
@@ -102,12 +58,13 @@ private:
 void Pad(Out& out, int n, char c) { out.Pad(n, c); }
 
 void Integer(Out& out, const Conversion& s, va_list& ap) {
-    const bool isSigned = s.conv == 'd' || s.conv == 'i';
+    const bool left = (s.flags & kFlagLeft) != 0;
+    const bool isSigned = s.letter == 'd' || s.letter == 'i';
     uint64_t magnitude = 0;
     bool negative = false;
     if (isSigned) {
         int64_t v = 0;
-        switch (s.length) {
+        switch (s.modifier) {
             case -2: v = static_cast<signed char>(va_arg(ap, int)); break;
             case -1: v = static_cast<short>(va_arg(ap, int)); break;
             case 0: v = va_arg(ap, int); break;
@@ -118,7 +75,7 @@ void Integer(Out& out, const Conversion& s, va_list& ap) {
         negative = v < 0;
         magnitude = negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
     } else {
-        switch (s.length) {
+        switch (s.modifier) {
             case -2: magnitude = static_cast<unsigned char>(va_arg(ap, unsigned)); break;
             case -1: magnitude = static_cast<unsigned short>(va_arg(ap, unsigned)); break;
             case 0: magnitude = va_arg(ap, unsigned); break;
@@ -127,8 +84,8 @@ void Integer(Out& out, const Conversion& s, va_list& ap) {
             default: magnitude = va_arg(ap, size_t); break;
         }
     }
-    const unsigned base = s.conv == 'x' || s.conv == 'X' ? 16 : 10;
-    const char* digitsOf = s.conv == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+    const unsigned base = s.letter == 'x' || s.letter == 'X' ? 16 : 10;
+    const char* digitsOf = s.letter == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
     // The digits from the last one back, by constant divisors.
     char digits[24];
     char* const end = digits + sizeof digits;
@@ -143,27 +100,28 @@ void Integer(Out& out, const Conversion& s, va_list& ap) {
     const int zeros = s.precision > n ? s.precision - n : 0;
     const char* prefix = "";
     if (negative) prefix = "-";
-    else if (isSigned && s.plus) prefix = "+";
-    else if (isSigned && s.space) prefix = " ";
-    else if (s.alt && base == 16 && magnitude != 0) prefix = s.conv == 'X' ? "0X" : "0x";
+    else if (isSigned && (s.flags & kFlagPlus)) prefix = "+";
+    else if (isSigned && (s.flags & kFlagSpace)) prefix = " ";
+    else if ((s.flags & kFlagAlt) && base == 16 && magnitude != 0) prefix = s.letter == 'X' ? "0X" : "0x";
     const int prefixLength = static_cast<int>(std::strlen(prefix));
     const int length = prefixLength + zeros + n;
     const int fill = s.width > length ? s.width - length : 0;
     // The 0 flag pads between sign and digits, unless a precision is given.
-    const bool zeroFill = s.zero && !s.left && s.precision < 0;
-    if (!s.left && !zeroFill) Pad(out, fill, ' ');
+    const bool zeroFill = (s.flags & kFlagZero) && !left && s.precision < 0;
+    if (!left && !zeroFill) Pad(out, fill, ' ');
     out.Append(prefix, static_cast<size_t>(prefixLength));
     if (zeroFill) Pad(out, fill, '0');
     Pad(out, zeros, '0');
     out.Append(first, static_cast<size_t>(n));
-    if (s.left) Pad(out, fill, ' ');
+    if (left) Pad(out, fill, ' ');
 }
 
 void Text(Out& out, const Conversion& s, const char* text, size_t length) {
+    const bool left = (s.flags & kFlagLeft) != 0;
     const int fill = s.width > static_cast<int>(length) ? s.width - static_cast<int>(length) : 0;
-    if (!s.left) Pad(out, fill, ' ');
+    if (!left) Pad(out, fill, ' ');
     out.Append(text, length);
-    if (s.left) Pad(out, fill, ' ');
+    if (left) Pad(out, fill, ' ');
 }
 
 std::string Fallback(const char* fmt, va_list ap) {
@@ -403,15 +361,15 @@ std::string FormatV(const char* fmt, va_list ap) {
             p += n;
             continue;
         }
-        Conversion s;
-        p = ParseConversion(p + 1, s);
+        const Conversion s = ReadConversion(p);
         // One pass: a form written otherwise than here sends the whole line,
         // from its first argument, to vsnprintf.
-        if (!Supported(p, s)) {
+        if (!Supported(s)) {
             va_end(args);
             return Fallback(fmt, ap);
         }
-        switch (s.conv) {
+        p += s.length;
+        switch (s.letter) {
             case '%': out.Append('%'); break;
             case 'c': {
                 const char c = static_cast<char>(va_arg(args, int));

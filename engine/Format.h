@@ -9,6 +9,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "engine/Conversions.h"
 #include "engine/Messages.h"
 
 namespace engine {
@@ -60,7 +61,6 @@ struct FormatPiece {
     constexpr int Precision() const;
 };
 inline constexpr int kMaxPlannedPieces = 8;
-enum : uint8_t { kFlagLeft = 1, kFlagPlus = 2, kFlagSpace = 4, kFlagAlt = 8, kFlagZero = 16, kFlagPrecision = 32 };
 constexpr int FormatPiece::Precision() const { return (flags & kFlagPrecision) ? precision : -1; }
 struct FormatPlan {
     uint16_t size = 0;  // of the whole text
@@ -78,48 +78,32 @@ consteval FormatPlan PlanFormat(const char* f) {
     for (; f[i]; ++i) {
         if (f[i] != '%') continue;
         if (plan.count == kMaxPlannedPieces) return plan;
-        FormatPiece piece;
-        piece.at = static_cast<uint16_t>(i);
-        size_t p = i + 1;
-        for (;; ++p) {
-            if (f[p] == '-') piece.flags |= kFlagLeft;
-            else if (f[p] == '+') piece.flags |= kFlagPlus;
-            else if (f[p] == ' ') piece.flags |= kFlagSpace;
-            else if (f[p] == '#') piece.flags |= kFlagAlt;
-            else if (f[p] == '0') piece.flags |= kFlagZero;
-            else break;
-        }
-        int width = 0;
-        for (; f[p] >= '0' && f[p] <= '9'; ++p) width = width * 10 + (f[p] - '0');
-        int precision = -1;
-        if (f[p] == '.') {
-            ++p;
-            precision = 0;
-            for (; f[p] >= '0' && f[p] <= '9'; ++p) precision = precision * 10 + (f[p] - '0');
-        }
-        if (width > 100 || precision > 100) return plan;
-        const char c = f[p];
-        switch (c) {
+        const Conversion c = ReadConversion(f + i);
+        if (c.width > 100 || c.precision > 100 || c.modifier != 0) return plan;
+        switch (c.letter) {
             case 'd': case 'i': case 'u': case 'x': case 'X': break;
-            case 'c': if (piece.flags & kFlagZero) return plan; break;
-            case 's': if (p != i + 1) return plan; break;
-            case '%': if (p != i + 1) return plan; break;
+            case 'c': if (c.flags & kFlagZero) return plan; break;
+            case 's': case '%': if (!c.plain) return plan; break;
             default: return plan;
         }
-        piece.conv = c;
-        piece.width = static_cast<uint8_t>(width);
-        if (precision >= 0) {
+        FormatPiece piece;
+        piece.at = static_cast<uint16_t>(i);
+        piece.conv = c.letter;
+        piece.flags = c.flags;
+        piece.width = static_cast<uint8_t>(c.width);
+        if (c.precision >= 0) {
             piece.flags |= kFlagPrecision;
-            piece.precision = static_cast<uint8_t>(precision);
+            piece.precision = static_cast<uint8_t>(c.precision);
         }
-        piece.plainHex = (c == 'X' || c == 'x') && (piece.flags & ~kFlagZero) == 0 && width <= 8;
-        piece.length = static_cast<uint8_t>(p + 1 - i);
+        piece.plainHex = (c.letter == 'X' || c.letter == 'x') && (piece.flags & ~kFlagZero) == 0 && c.width <= 8;
+        piece.length = static_cast<uint8_t>(c.length);
         // Digits, sign or "0x", and the padding to the width or precision.
-        if (c == 's') plan.texts = true;
-        if (c != 's' && c != '%')
-            plan.convertedRoom = static_cast<uint16_t>(plan.convertedRoom + (width > precision ? width : precision) + 12);
+        if (c.letter == 's') plan.texts = true;
+        if (c.letter != 's' && c.letter != '%')
+            plan.convertedRoom =
+                static_cast<uint16_t>(plan.convertedRoom + (c.width > c.precision ? c.width : c.precision) + 12);
         plan.pieces[plan.count++] = piece;
-        i = p;
+        i += c.length - 1;
     }
     if (i > 0xFFFF) return plan;
     plan.size = static_cast<uint16_t>(i);

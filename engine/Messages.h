@@ -12,6 +12,8 @@
 #include <string>
 #include <type_traits>
 
+#include "engine/Conversions.h"
+
 namespace engine {
 
 struct Profile;
@@ -407,57 +409,6 @@ consteval bool MessagesInOrder() {
 }
 static_assert(MessagesInOrder(), "one row per message id, in the order of the ids");
 
-// The kind of the printf conversion at `p` (just after its '%'): 'i' an int
-// (d i u x X o c), 'l' a long (the same with l), 'f' a double, 's' a string,
-// '%' a literal percent; 0 for anything else. `p` ends on the letter.
-constexpr char MessageConversion(const char*& p) {
-    if (*p == '%') return '%';
-    while (*p == '-' || *p == '+' || *p == ' ' || *p == '#' || *p == '0') ++p;
-    while (*p >= '0' && *p <= '9') ++p;
-    if (*p == '.') {
-        ++p;
-        while (*p >= '0' && *p <= '9') ++p;
-    }
-    const bool isLong = *p == 'l';
-    if (isLong) ++p;
-    switch (*p) {
-        case 'd': case 'i': case 'u': case 'x': case 'X': case 'o': return isLong ? 'l' : 'i';
-        case 'c': return isLong ? 0 : 'i';
-        case 'f': case 'g': return isLong ? 0 : 'f';
-        case 's': return isLong ? 0 : 's';
-        default: return 0;
-    }
-}
-
-// The conversion kinds of `text` in order, as a NUL-ended string; 0 at the
-// first unknown conversion, which no argument list fits.
-struct MessageKinds {
-    char k[16]{};
-    int n = 0;
-    bool valid = true;
-};
-constexpr MessageKinds KindsOf(const char* text) {
-    MessageKinds kinds;
-    for (const char* p = text; *p; ++p) {
-        if (*p != '%') continue;
-        ++p;
-        const char k = MessageConversion(p);
-        if (k == '%') continue;
-        if (k == 0 || kinds.n == 15) {
-            kinds.valid = false;
-            return kinds;
-        }
-        kinds.k[kinds.n++] = k;
-    }
-    return kinds;
-}
-constexpr bool SameKinds(const MessageKinds& a, const MessageKinds& b) {
-    if (!a.valid || !b.valid || a.n != b.n) return false;
-    for (int i = 0; i < a.n; ++i)
-        if (a.k[i] != b.k[i]) return false;
-    return true;
-}
-
 // The conversion an argument of type T fits once passed through "...".
 template <class T>
 constexpr char ArgumentKind() {
@@ -471,12 +422,8 @@ constexpr char ArgumentKind() {
 }
 template <class... A>
 constexpr bool ArgumentsFit(const char* text) {
-    const MessageKinds want = KindsOf(text);
     const char have[] = {ArgumentKind<A>()..., 0};
-    if (!want.valid || want.n != static_cast<int>(sizeof...(A))) return false;
-    for (int i = 0; i < want.n; ++i)
-        if (want.k[i] != have[i]) return false;
-    return true;
+    return ((ArgumentKind<A>() != 0) && ...) && MatchesKinds(text, have);
 }
 
 std::string FormatMessage(const char* text, ...);

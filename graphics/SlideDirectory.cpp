@@ -29,7 +29,7 @@ struct FixedLine {
 struct Title {
     const char* text;
     consteval Title(const char* t) : text(t) {  // NOLINT: implicit from literals
-        if (engine::detail::CountIntConversions(t) != 0) engine::detail::FieldFormatIsMalformed();
+        if (!engine::detail::MatchesKinds(t, "")) engine::detail::FieldFormatIsMalformed();
     }
 };
 

@@ -325,10 +325,10 @@ constexpr NameTable kCorners{"TestCorners", kCornerRows};
 constexpr NameRow kFlagRows[] = {{4, "Paired, "}, {5, "In Substructure, "}, {7, "Deleted "}};
 constexpr NameTable kFlags{"TestFlags", kFlagRows};
 
-static_assert(detail::CountConversions("  Tag ID: 0x%04X  (%s)").valid);
-static_assert(!detail::CountConversions("%s then 0x%04X").valid);  // a name goes last
-static_assert(detail::CountConversions("Node %d:").ints == 1);
-static_assert(!detail::CountConversions("bad %q").valid);
+static_assert(detail::MatchesKinds("  Tag ID: 0x%04X  (%s)", "is"));
+static_assert(!detail::MatchesKinds("%s then 0x%04X", "is"));  // a name goes last
+static_assert(detail::MatchesKinds("Node %d:", "i"));
+static_assert(!detail::KindsOf("bad %q").valid);
 
 }  // namespace
 

@@ -132,4 +132,73 @@ TEST(Format, PlannedFormsAsVsnprintfHasThem) {
 
 #pragma GCC diagnostic pop
 
+// Every checker reads a format's conversions through one reader: what a
+// conversion takes is the same to the describers' formats, the plans and
+// the messages' argument check.
+TEST(Conversions, EachFormatMeansTheSameToEveryChecker) {
+    struct Case {
+        const char* format;
+        const char* kinds;  // nullptr: refused
+        bool planned;
+        bool plan;  // what PlanFormat made of it
+        consteval Case(const char* f, const char* k, bool p)
+            : format(f), kinds(k), planned(p), plan(engine::PlanFormat(f).valid) {}
+    };
+    static constexpr Case kCases[] = {
+        {"%d %i %u %x %X %c", "iiiiii", true},
+        {"%-+ #5.3d|%05X|%.0x", "iii", true},
+        {"%o", "i", false},
+        {"%ld (0x%8lX)", "ll", false},
+        // printf reads an `l` before f or g as nothing; the charts write %lg.
+        {"%lf %lg %g %f", "ffff", false},
+        {"%s", "s", true},
+        {"%-20s", "s", false},
+        {"100%% of %d%%", "i", true},
+        {"no conversion", "", true},
+        {"%5%", nullptr, false},
+        {"%lc", nullptr, false},
+        {"%ls", nullptr, false},
+        {"%hd", nullptr, false},
+        {"%lld", nullptr, false},
+        {"%zu", nullptr, false},
+        {"%*d", nullptr, false},
+        {"%p", nullptr, false},
+        {"ends in %", nullptr, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.format);
+        const engine::detail::ConversionKinds k = engine::detail::KindsOf(c.format);
+        EXPECT_EQ(k.valid, c.kinds != nullptr);
+        if (c.kinds) {
+            EXPECT_EQ(std::string(k.k), c.kinds);
+            EXPECT_TRUE(engine::detail::MatchesKinds(c.format, c.kinds));
+        }
+        EXPECT_EQ(c.plan, c.planned);
+    }
+    // The messages' check takes a double for %lf as the describers do.
+    static_assert(engine::detail::ArgumentsFit<double>("%lf") && engine::detail::ArgumentsFit<double>("%g"));
+    static_assert(engine::detail::ArgumentsFit<long, int, const char*>("%8lX - in %d %s"));
+    static_assert(!engine::detail::ArgumentsFit<int>("%ld") && !engine::detail::ArgumentsFit<int, int>("%d"));
+    static_assert(!engine::detail::ArgumentsFit<std::string>("%s"));
+}
+
+TEST(Conversions, FlagsWidthPrecisionAndLengthAreRead) {
+    constexpr engine::Conversion c = engine::ReadConversion("%-+ #012.5lX tail");
+    static_assert(c.flags == (engine::kFlagLeft | engine::kFlagPlus | engine::kFlagSpace | engine::kFlagAlt |
+                              engine::kFlagZero));
+    static_assert(c.width == 12 && c.precision == 5 && c.modifier == 1 && c.letter == 'X' && !c.plain);
+    static_assert(c.length == 12);
+    constexpr engine::Conversion plain = engine::ReadConversion("%%");
+    static_assert(plain.plain && plain.letter == '%' && plain.length == 2);
+    constexpr engine::Conversion hh = engine::ReadConversion("%hhu");
+    static_assert(hh.modifier == -2 && hh.letter == 'u' && hh.length == 4);
+    // A format that ends inside a conversion is read to its end and no further.
+    constexpr engine::Conversion cut = engine::ReadConversion("%08.");
+    static_assert(cut.letter == 0 && cut.length == 4);
+    // Widths past any line stay widths past any line.
+    constexpr engine::Conversion wide = engine::ReadConversion("%99999999999999999999d");
+    static_assert(wide.width > 4096 && wide.letter == 'd');
+    EXPECT_FALSE(engine::PlanFormat("%99999999999999999999d").valid);
+}
+
 }  // namespace
