@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 
+#include "engine/DumpRow.h"
 #include "engine/EngineContext.h"
 #include "engine/Format.h"
 #include "engine/OutputSink.h"
@@ -22,13 +23,11 @@ namespace {
 int32_t Signed16(uint32_t v) { return static_cast<int16_t>(v & 0xFFFF); }
 uint32_t Unsigned16(uint32_t v) { return v & 0xFFFF; }
 
-bool Printable(uint8_t c) { return c >= 0x20 && c < 0x7F; }
-
-// printf's hex and decimal conversions, without printf: value lines and hex
-// rows are most of a dump's text. `digits` is the least count of digits
-// (zeros before them); `width` the least width (blanks before the sign).
-void PutHex(std::string& s, uint32_t v, int digits, int width = 0, bool upper = false) {
-    const char* symbols = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+// printf's hex and decimal conversions, without printf: value lines are
+// most of a dump's text. `digits` is the least count of digits (zeros
+// before them); `width` the least width (blanks before the sign).
+void PutHex(std::string& s, uint32_t v, int digits, int width = 0) {
+    const char* symbols = "0123456789abcdef";
     char buf[8];
     int n = 0;
     do {
@@ -456,11 +455,11 @@ void DumpPrinter::HexDumpRest(uint32_t n) {
     const uint32_t limit = CurrentDumpDialect().hexDumpLimit;
     const uint32_t shown = limit != 0 && n > limit ? limit : n;
     const uint32_t held = n - shown;
-    uint8_t bytes[16];
+    uint8_t bytes[engine::kDumpRowBytes];
     GraphicsState& g = Gfx();
-    for (uint32_t at = 0; at < shown; at += 16) {
+    for (uint32_t at = 0; at < shown; at += engine::kDumpRowBytes) {
         const int64_t rowOffset = static_cast<int64_t>(g.base) + g.bytePosition;
-        const uint32_t len = std::min<uint32_t>(16, shown - at);
+        const uint32_t len = std::min<uint32_t>(engine::kDumpRowBytes, shown - at);
         uint32_t got = 0;
         for (; got < len; ++got) {
             const int b = ReadQwgByte();
@@ -468,21 +467,12 @@ void DumpPrinter::HexDumpRest(uint32_t n) {
             bytes[got] = static_cast<uint8_t>(b);
         }
         if (got != 0) {
-            // What was read before the end is still shown: "%05lX- ", then
-            // "%02x " a byte, the characters from column 58 on.
-            std::string row;
-            row.reserve(58 + 16);
-            PutHex(row, at, 5, 0, true);
-            row.append("- ");
-            for (uint32_t i = 0; i < got; ++i) {
-                PutHex(row, bytes[i], 2);
-                row += ' ';
-                if (i == 7) row += ' ';
-            }
-            if (row.size() < 58) row.append(58 - row.size(), ' ');
-            for (uint32_t i = 0; i < got; ++i) row += Printable(bytes[i]) ? static_cast<char>(bytes[i]) : '.';
+            // What was read before the end is still shown.
+            char row[engine::kDumpRowRoom];
+            const size_t used =
+                engine::PutDumpRow(row, at, std::span<const uint8_t>(bytes, got), engine::kGraphicsDump);
             engine::SetNextLineOffset(rowOffset);
-            EmitLine(row);
+            EmitLine(std::string_view(row, used));
             // An outline line that opened a level took no offset.
             engine::SetNextLineOffset(engine::kNoFileOffset);
         }
