@@ -127,7 +127,7 @@ bool Commands::Busy() const {
 bool Commands::DocumentOpen() const { return sheet_.Document() != nullptr; }
 
 bool Commands::TextCommandsEnabled() const {
-    return sheet_.Document() != nullptr && engine::Ctx().doc.header.FileType() != 22;
+    return sheet_.Document() != nullptr && !engine::Ctx().doc.header.IsGraphics();
 }
 
 // A profile's own scramble takes graphics files too.

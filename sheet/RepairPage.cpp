@@ -144,7 +144,7 @@ void CRepairPage::SetFindings(TaggedListModel* findings, QListView* view) {
 }
 
 bool CRepairPage::RepairAvailable() const {
-    return sheet_.Document() != nullptr && sheet_.Header().FileType() != 22;
+    return sheet_.Document() != nullptr && !sheet_.Header().IsGraphics();
 }
 
 void CRepairPage::OnInitDialog() {
@@ -178,7 +178,7 @@ void CRepairPage::UpdatePage(uint32_t flags) {
 void CRepairPage::Refresh() {
     needsRefresh = false;
     engine::DocFile* doc = sheet_.Document();
-    const bool graphics = doc && sheet_.Header().FileType() == 22;
+    const bool graphics = doc && sheet_.Header().IsGraphics();
     const bool repairable = doc && !graphics;
     if (created_) {
         for (QWidget* w : std::initializer_list<QWidget*>{saveButton, printButton, newFile, browseButton})

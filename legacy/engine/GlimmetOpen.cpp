@@ -26,7 +26,7 @@ engine::DocFile* OpenDocument(const std::string& path, engine::FileHeader* heade
     Msg refusal = Msg::Count;
     if (!whole || h.Signature() != engine::kSignature)
         refusal = Msg::NotDocument;
-    else if (h.ProductType() != 1 || (h.FileType() != 10 && h.FileType() != 17 && h.FileType() != 22))
+    else if (h.ProductType() != 1 || (!h.IsDocument() && !h.IsGraphics()))
         refusal = Msg::NotDocumentType;
     else if (h.MajorVersion() == 0)
         refusal = Msg::NotVersion6;
