@@ -33,10 +33,7 @@ namespace {
 
 constexpr uint32_t kProgressFromEntries = 200;
 
-void ShowBox(const char* text) {
-    if (MessageService* m = Ctx().hosts.messages)
-        m->Show(text, "Error", MsgIcon::Error, MsgButtons::Ok);
-}
+void ShowBox(const char* text) { ShowMessage(text, "Error", MsgIcon::Error); }
 
 std::string DateText(time_t t) {
     struct tm tmv {};

@@ -45,10 +45,6 @@ const char* const kOpenFilters[] = {
     engine::Text(engine::Msg::AllFilesFilter),
 };
 
-void Box(const std::string& text) {
-    if (engine::MessageService* m = engine::Ctx().hosts.messages)
-        m->Show(text, "", engine::MsgIcon::None, engine::MsgButtons::Ok);
-}
 
 }  // namespace
 
@@ -185,10 +181,10 @@ void SaveListToFile(const engine::ListTarget& list, SheetDialogs& dialogs) {
         },
         options);
     if (!saved.Ok()) {
-        Box(engine::Format<engine::Msg::NotWritten>(path->c_str()));
+        engine::ShowMessage(engine::Format<engine::Msg::NotWritten>(path->c_str()));
         return;
     }
-    Box(engine::Format("Finsihed writing to file %s", path->c_str()));
+    engine::ShowMessage(engine::Format("Finsihed writing to file %s", path->c_str()));
 }
 
 namespace {
@@ -205,7 +201,7 @@ public:
 // `file`: the file chosen to print into, empty for a printer.
 void CouldNotPrint(const QPrinter& printer, const QString& file) {
     const QString where = file.isEmpty() ? printer.printerName() : file;
-    Box(engine::Format<engine::Msg::CouldNotPrintTo>(PathBytes(where).c_str()));
+    engine::ShowMessage(engine::Format<engine::Msg::CouldNotPrintTo>(PathBytes(where).c_str()));
 }
 
 // A job printed into a file goes into a replacement of it, put in its place

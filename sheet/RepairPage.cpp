@@ -29,11 +29,6 @@ std::string FileLine(const std::string& name) {
     return engine::Format<engine::Msg::LogHead>(name.c_str(), engine::Ctx().doc.dateText.c_str());
 }
 
-void Box(const std::string& text) {
-    if (engine::MessageService* m = engine::Ctx().hosts.messages)
-        m->Show(text, "", engine::MsgIcon::None, engine::MsgButtons::Ok);
-}
-
 const char kPending[] = "scrollWhenShown";
 
 // A hidden list has no geometry to scroll in yet: it scrolls just before it
@@ -258,7 +253,7 @@ void CRepairPage::RepairAction() {
     if (running_) return;
     ReadControls();
     if (!job.repairCorruption && !job.removeUndo && !job.removeUnusedStyles) {
-        Box("Nothing Selected to repair.  Select the items to on the \"Repair Document\" tab.");
+        engine::ShowMessage("Nothing Selected to repair.  Select the items to on the \"Repair Document\" tab.");
         return;
     }
     RunRepair();

@@ -206,8 +206,6 @@ void CTabSheet::UpdateCaption(const std::string* path, bool modified) {
 }
 
 void CTabSheet::ShowRefusal(int verdict, const std::string& path) {
-    engine::MessageService* boxes = engine::Ctx().hosts.messages;
-    if (!boxes) return;
     std::string text;
     engine::MsgButtons buttons = engine::MsgButtons::YesNo;
     switch (verdict) {
@@ -231,7 +229,8 @@ void CTabSheet::ShowRefusal(int verdict, const std::string& path) {
     default:
         return;
     }
-    const engine::MsgAnswer answer = boxes->Show(text, "Error", engine::MsgIcon::Warning, buttons);
+    const engine::MsgAnswer answer =
+        engine::ShowMessage(text, "Error", engine::MsgIcon::Warning, buttons, engine::MsgAnswer::No);
     if (answer == engine::MsgAnswer::Yes && onExtract) onExtract();
 }
 

@@ -9,10 +9,7 @@ namespace legacy {
 
 namespace {
 
-void Box(const char* text, const char* caption) {
-    if (engine::MessageService* m = engine::Ctx().hosts.messages)
-        m->Show(text, caption, engine::MsgIcon::Error, engine::MsgButtons::Ok);
-}
+void Box(const char* text, const char* caption) { engine::ShowMessage(text, caption, engine::MsgIcon::Error); }
 
 }  // namespace
 
