@@ -154,10 +154,7 @@ bool StyleType(uint8_t type) {
     return type == 0x30 || type == 0x31 || (type >= 0x41 && type <= 0x44);
 }
 
-void Box(Problem text, const char* caption) {
-    if (MessageService* m = Ctx().hosts.messages)
-        m->Show(Text(text), caption, MsgIcon::Error, MsgButtons::Ok);
-}
+void Box(Problem text, const char* caption) { ShowMessage(Text(text), caption, MsgIcon::Error); }
 
 uint16_t AddU16(uint16_t a, uint32_t b) { return static_cast<uint16_t>(a + b); }
 uint32_t Saturate(uint64_t v) { return v > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(v); }

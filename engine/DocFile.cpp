@@ -20,14 +20,30 @@ constexpr char16_t kObjectsName[] = u"Quillsuite_OBJECTS";
 constexpr char16_t kMainName[] = u"Quillsuite_MAIN";
 constexpr uint64_t kMaxPosition = UINT32_MAX;
 
+// A created file is never the old one cut short: it is written beside it
+// and put in its place at close, as every replacement is.
+DocFile* CreatePlain(const std::string& path, uint32_t mode) {
+    storage::ReplaceOptions options;
+    options.mustBeNew = (mode & kOpenExclusive) != 0;
+    options.mustBeWritable = true;
+    std::unique_ptr<storage::Replacement> r = storage::Replacement::Begin(path, options, nullptr);
+    if (!r) return nullptr;
+    const int fd = fcntl(r->Fd(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return nullptr;
+    auto* f = new DocFile;
+    f->fd = fd;
+    f->filePos = 0;
+    f->path = path;
+    f->creating = std::move(r);
+    return f;
+}
+
 DocFile* OpenPlain(const std::string& path, uint32_t mode) {
+    if (mode & kOpenCreate) return CreatePlain(path, mode);
     int flags = 0;
     bool r = mode & kOpenRead, w = mode & kOpenWrite;
     // Neither bit asks for no access at all; reading is the least we can grant.
     flags |= (r && w) ? O_RDWR : w ? O_WRONLY : O_RDONLY;
-    if (mode & kOpenCreate) {
-        flags |= O_CREAT | ((mode & kOpenExclusive) ? O_EXCL : O_TRUNC);
-    }
     int fd = storage::OpenRegularFile(path, flags);
     if (fd < 0) return nullptr;
     auto* f = new DocFile;
@@ -398,6 +414,8 @@ int CloseDocFile(DocFile* f) {
         if (FlushDocFile(f) != 0) result = 1;
         if (close(f->fd) != 0) result = 1;
     }
+    // What could not be written whole stays out: the file at the path is as it was.
+    if (f->creating && (result != 0 || !f->creating->Commit().Ok())) result = 1;
     delete f;
     return result;
 }

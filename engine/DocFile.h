@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/storage/CompoundFile.h"
+#include "platform/storage/ReplaceFile.h"
 
 namespace engine {
 
@@ -20,7 +21,7 @@ enum : uint32_t {
     kOpenRead = 0x1,
     kOpenWrite = 0x2,
     kOpenIgnored = 0x4,          // callers pass 5 to open for reading only
-    kOpenCreate = 0x8,           // create, replacing an existing file
+    kOpenCreate = 0x8,           // create, replacing an existing file at close
     kOpenExclusive = 0x10,       // with kOpenCreate: fail when the file exists
     kOpenCompound = 0x20000000,  // with kOpenCreate: a compound file
     kOpenCallerMark = 0x40000000 // a caller's own marker, ignored here
@@ -101,6 +102,9 @@ struct DocFile {
     // flushed, committed or closed. Only for a file no other handle reads
     // while it is written.
     std::unique_ptr<FileImage> image;
+    // A plain file being created: written into a replacement of the file
+    // at the path, which CloseDocFile puts in its place.
+    std::unique_ptr<storage::Replacement> creating;
 
     // Read-ahead state of the graphics reader; untouched by this layer.
     std::vector<uint8_t> readAhead;
@@ -146,7 +150,8 @@ uint8_t* DocFileRoom(DocFile* f, uint32_t count);
 // over. 0, or -1 when that failed (the file on disk is then as before).
 int CommitDocFile(DocFile* f);
 // Always releases everything and frees the record; non-zero when a compound
-// file could not be written back (the original is then untouched).
+// file could not be written back, or a created file not put in its place
+// (the original is then untouched).
 int CloseDocFile(DocFile* f);
 
 // No double-byte code page is active here: each byte is one unit, up to the

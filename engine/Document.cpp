@@ -25,10 +25,7 @@ namespace {
 
 constexpr uint32_t kProgressFromEntries = 200;
 
-void ShowBox(const char* text) {
-    if (MessageService* m = Ctx().hosts.messages)
-        m->Show(text, "Error", MsgIcon::Error, MsgButtons::Ok);
-}
+void ShowBox(const char* text) { ShowMessage(text, "Error", MsgIcon::Error); }
 
 std::string DateText(time_t t) {
     struct tm tmv {};
@@ -87,9 +84,9 @@ DocFile* OpenDocument(const std::string& path, FileHeader* header, int* readOnly
     };
     if (!whole || h.Signature() != kSignature) return refuse(kVerdictNoSignature);
     if (*readOnly == 0 && h.EncryptionKey() != 0) *readOnly = 1;
-    if (h.ProductType() != 1 || (h.FileType() != 10 && h.FileType() != 17 && h.FileType() != 22))
+    if (h.ProductType() != 1 || (!h.IsDocument() && !h.IsGraphics()))
         return refuse(kVerdictWrongType);
-    if (h.FileType() == 22 && h.MajorVersion() < 2) {
+    if (h.IsGraphics() && h.MajorVersion() < 2) {
         ShowBox("This file was recognized as a Quillwright Graphics version 1.x file.  Which is not "
                 "supported by this product.");
         return refuse(kVerdictOpened);
@@ -423,9 +420,9 @@ void ShowFileFormat(DocFile* f, std::string* windowText, TreeTarget* tree, const
     ListTarget* current = Ctx().describer.currentTarget;
     if (!f->IsCompound()) {
         const char* text = nullptr;
-        if (header.FileType() == 10 || header.FileType() == 17)
+        if (header.IsDocument())
             text = "File is a Quillwright 6.x format.";
-        else if (header.FileType() == 22)
+        else if (header.IsGraphics())
             text = "File is a QWG 2.x format.";
         if (!text) return;
         if (current)

@@ -35,6 +35,15 @@ inline uint32_t GetU32(std::span<const uint8_t> b, size_t at) {
     return static_cast<uint32_t>(GetU16(b, at)) | (static_cast<uint32_t>(GetU16(b, at + 2)) << 16);
 }
 
+// The header's file type: a document is of either of two types.
+inline constexpr uint8_t kFileTypeDocument = 10;
+inline constexpr uint8_t kFileTypeOtherDocument = 17;
+inline constexpr uint8_t kFileTypePresentation = 15;
+inline constexpr uint8_t kFileTypeGraphics = 22;
+inline constexpr bool IsDocumentType(uint8_t type) {
+    return type == kFileTypeDocument || type == kFileTypeOtherDocument;
+}
+
 // The 16 bytes at the start of every document and graphics file, kept raw
 // so that a copy can be swapped in and out whole.
 struct FileHeader {
@@ -44,6 +53,9 @@ struct FileHeader {
     uint32_t DocOffset() const { return GetU32(bytes, 4); }
     uint8_t ProductType() const { return bytes[8]; }
     uint8_t FileType() const { return bytes[9]; }
+    void SetFileType(uint8_t type) { bytes[9] = type; }
+    bool IsDocument() const { return IsDocumentType(FileType()); }
+    bool IsGraphics() const { return FileType() == kFileTypeGraphics; }
     uint8_t MajorVersion() const { return bytes[10]; }
     uint8_t MinorVersion() const { return bytes[11]; }
     uint16_t EncryptionKey() const { return GetU16(bytes, 12); }

@@ -17,6 +17,12 @@ EngineContext& detail::MakeContext() {
     return *context;
 }
 
+MsgAnswer ShowMessage(const std::string& text, const std::string& caption, MsgIcon icon, MsgButtons buttons,
+                      MsgAnswer unanswered) {
+    MessageService* m = Ctx().hosts.messages;
+    return m ? m->Show(text, caption, icon, buttons) : unanswered;
+}
+
 void ResetContext() {
     Slot() = std::make_unique<EngineContext>();
     detail::context = Slot().get();

@@ -19,6 +19,12 @@ public:
                            MsgButtons buttons) = 0;
 };
 
+// A box through the message service of the host the engine runs in. With
+// none (a test, a run without windows) nothing is shown and the answer is
+// `unanswered`.
+MsgAnswer ShowMessage(const std::string& text, const std::string& caption = "", MsgIcon icon = MsgIcon::None,
+                      MsgButtons buttons = MsgButtons::Ok, MsgAnswer unanswered = MsgAnswer::Cancel);
+
 // The window side of one progress dialog.
 class ProgressView {
 public:

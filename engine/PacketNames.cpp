@@ -234,7 +234,7 @@ std::string PacketTypeName(uint32_t type, uint32_t entry, uint8_t fileType) {
         return o ? (o->name ? o->name : "Undefined") : name;
     };
     if (type == 0) return entry == 0 ? Text(Msg::IndexInformation) : overlaid(kAvailableEntryRow, "Available Entry");
-    if (fileType != 17) {
+    if (fileType != kFileTypeOtherDocument) {
         if (type == 0x81) return "SGML - Notation Attr (6.1)";
         if (type == 0x82) return "SGML - DTD Entity Ref";
     }

@@ -28,9 +28,7 @@
 
 namespace engine {
 
-void RepairBox(const std::string& text) {
-    if (MessageService* m = Ctx().hosts.messages) m->Show(text, "Error", MsgIcon::Error, MsgButtons::Ok);
-}
+void RepairBox(const std::string& text) { ShowMessage(text, "Error", MsgIcon::Error); }
 
 void WriteFailedBox(RepairJob& job, const std::string& name) {
     const int cause = errno;
@@ -41,8 +39,7 @@ void WriteFailedBox(RepairJob& job, const std::string& name) {
 namespace {
 
 MsgAnswer Ask(const std::string& text, const std::string& caption, MsgButtons buttons, MsgAnswer none) {
-    MessageService* m = Ctx().hosts.messages;
-    return m ? m->Show(text, caption, MsgIcon::Question, buttons) : none;
+    return ShowMessage(text, caption, MsgIcon::Question, buttons, none);
 }
 
 // The file a path leads to, through links, so that a link stays a link; the
@@ -247,8 +244,7 @@ int OpenRepairOutput(RepairJob& job, DocFile* in, DocFile** out, bool ask) {
         return 1;
     }
     if (!f && status.failure == storage::ReplaceFailure::CannotKeep) {
-        if (MessageService* m = Ctx().hosts.messages)
-            m->Show(Format<Msg::CannotKeepRepaired>(name.c_str()), "Error", MsgIcon::Warning, MsgButtons::Ok);
+        ShowMessage(Format<Msg::CannotKeepRepaired>(name.c_str()), "Error", MsgIcon::Warning);
         return 1;
     }
     if (!f) {

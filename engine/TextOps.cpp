@@ -26,10 +26,7 @@ namespace {
 constexpr uint32_t kAllOnes = 0xFFFFFFFF;
 constexpr uint32_t kTextClasses = 6;  // single-byte codes and text: what a text walk looks at
 
-void SeekFailedBox() {
-    if (MessageService* m = Ctx().hosts.messages)
-        m->Show(Text(Msg::SeekFailed), "Error", MsgIcon::Warning, MsgButtons::Ok);
-}
+void SeekFailedBox() { ShowMessage(Text(Msg::SeekFailed), "Error", MsgIcon::Warning); }
 
 // `head`, the run in quotes with the special spaces shown as blanks (or as
 // they are, where the dialect says so); built on the stack. A 0x00 among

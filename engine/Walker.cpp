@@ -150,13 +150,12 @@ void FillOffsets(uint32_t* to, uint32_t first, uint32_t count) {
 // file.
 bool HasDocumentArea(const FileHeader& h, int64_t fileLength) {
     const bool document = h.Signature() == kSignature ||
-                          (h.ProductType() == 1 && (h.FileType() == 10 || h.FileType() == 17));
+                          (h.ProductType() == 1 && h.IsDocument());
     return document && h.DocOffset() >= 16 && h.DocOffset() < fileLength;
 }
 
 bool IsOldLayout(const FileHeader& h) {
-    return h.Signature() == kSignature && h.ProductType() == 1 &&
-           (h.FileType() == 10 || h.FileType() == 17) && h.MajorVersion() == 0;
+    return h.Signature() == kSignature && h.ProductType() == 1 && h.IsDocument() && h.MajorVersion() == 0;
 }
 
 class SalvinoTextRunPolicy final : public TextRunPolicy {

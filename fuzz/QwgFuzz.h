@@ -73,7 +73,7 @@ inline void RunTwice(const Input& in, const std::function<void(engine::DocFile*,
     graphics::CloseQwgOutline();
     engine::DocFile* f = engine::OpenDocument(in.path, &header, &readOnly, &verdict);
     const bool document = f != nullptr;
-    if (f && header.FileType() == 22) graphics::StartQwgReader(f);
+    if (f && header.IsGraphics()) graphics::StartQwgReader(f);
     if (!f) f = engine::OpenDocFile(in.path, engine::kOpenRead | engine::kOpenIgnored);
     if (!f) return;
     engine::Ctx().sink.defaultList = nullptr;

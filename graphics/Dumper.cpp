@@ -1,6 +1,7 @@
 #include "graphics/Dumper.h"
 
 #include "engine/DocFile.h"
+#include "engine/Document.h"
 #include "engine/EngineContext.h"
 #include "graphics/Dialect.h"
 #include "graphics/GraphicsState.h"
@@ -13,7 +14,9 @@ constexpr uint32_t kAllTypes = 0xFFFFFFFF;
 constexpr int kModeHex = 263;
 constexpr int kModeDecoded = 264;
 
-bool IsPresentation(uint8_t product, uint8_t fileType) { return product == 15 && fileType == 15; }
+bool IsPresentation(uint8_t product, uint8_t fileType) {
+    return product == 15 && fileType == engine::kFileTypePresentation;
+}
 
 // The base of this pass; a file without a reader gets one (its buffer then
 // fills from this base on the first seek).

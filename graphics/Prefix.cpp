@@ -1,6 +1,7 @@
 // The prefix of a graphics stream and the names of its product and file
 // types.
 
+#include "engine/Document.h"
 #include "engine/EngineContext.h"
 #include "graphics/Dialect.h"
 #include "graphics/Dumper.h"
@@ -97,7 +98,7 @@ const char* ProductName(unsigned product) {
 }
 
 const char* FileTypeName(unsigned fileType, unsigned product) {
-    if (fileType == 15 && product == 15) return "(KV Slide Show)";
+    if (fileType == engine::kFileTypePresentation && product == 15) return "(KV Slide Show)";
     const char* name = fileType < 52 ? kFileTypeNames[fileType] : nullptr;
     return name ? name : kUnknown;
 }
@@ -144,14 +145,15 @@ int ReadFilePrefix(uint8_t* productType, uint8_t* fileType, uint32_t base) {
         out.EmitIndented("File Type = %xh (%u) %s ", type, type, FileTypeName(type, product));
         out.CheckRange(static_cast<int32_t>(type), 1, 51, "File type");
     }
-    if (type != 10 && type != 15 && type != 22) return 0;
+    if (type != engine::kFileTypeDocument && type != engine::kFileTypePresentation && type != engine::kFileTypeGraphics)
+        return 0;
     if (g.detail) {
         out.EmitIndented("Major Version Number = %xh (%u) ", major, major);
         out.EmitIndented("Minor Version Number = %xh (%u) ", minor, minor);
         out.EmitIndented("Encryption Key = %xh (%u)", key, key);
         if (key == 0) out.EmitFormatted(" - Not Encrypted");
         out.EmitFormatted(" ");
-        if (type == 22 && product == 1) {
+        if (type == engine::kFileTypeGraphics && product == 1) {
             out.EmitIndented("Packet Data Offset = %xh (%u)", packets, packets);
             if (packets == 0) out.EmitFormatted(" - No Packets");
             out.EmitFormatted(" ");

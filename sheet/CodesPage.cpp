@@ -142,17 +142,17 @@ uint32_t CCodesPage::Length() const {
 engine::FileHeader CCodesPage::SubHeader() const {
     engine::FileHeader h = engine::Ctx().doc.header;
     uint32_t offset = 0;
-    uint8_t type = 10;
+    uint8_t type = engine::kFileTypeDocument;
     if (sourceKind_ == kGraphicsData) {
         offset = sourceDataOffset_;
-        type = 22;
+        type = engine::kFileTypeGraphics;
     } else if (place_) {
         offset = place_->offset;
     } else {
         type = 0;  // no block opened: nothing is listed
     }
     for (int i = 0; i < 4; ++i) h.bytes[4 + i] = static_cast<uint8_t>(offset >> (8 * i));
-    h.bytes[9] = type;
+    h.SetFileType(type);
     h.bytes[10] = 2;
     h.bytes[11] = 0;
     return h;
@@ -188,9 +188,8 @@ void CCodesPage::UpdatePage(uint32_t flags) {
     engine::DocFile* doc = sheet_.Document();
     if (flags == kPrintEveryItem || flags == kPrintDetail || flags == kPrintSummary) FinishFill();
     const HeaderInForce header(*this);
-    const uint8_t type = c.doc.header.FileType();
-    const bool listable = doc && (type == 10 || type == 17);
-    const bool graphics = doc && type == 22;
+    const bool listable = doc && c.doc.header.IsDocument();
+    const bool graphics = doc && c.doc.header.IsGraphics();
     // A record is found by its row's item data, a code by its row's place.
     const auto describe = [&](size_t row) {
         const uint32_t tag = codes.Tag(row);
@@ -326,8 +325,7 @@ void CCodesPage::FillCodeList() {
     if (!rowSink_) rowSink_ = std::make_unique<RowSink>(codes);
     const HeaderInForce header(*this);
     const engine::FileHeader& inForce = engine::Ctx().doc.header;
-    const uint8_t type = inForce.FileType();
-    if ((type == 10 || type == 17) && (!SubDocument() || place_)) {
+    if (inForce.IsDocument() && (!SubDocument() || place_)) {
         rowSink_->keepAll = false;
         fillMode_ = Mode();
         fillMasks_ = Masks(false);
@@ -357,7 +355,7 @@ void CCodesPage::FillCodeList() {
         StepFill(std::chrono::milliseconds(0));  // the first window: the first screen
         return;
     }
-    if (type == 22) {
+    if (inForce.IsGraphics()) {
         rowSink_->keepAll = true;
         const auto m = Masks(true);
         graphics::ListQwgRecords(doc, rowSink_.get(), Mode(), m[0], m[1], Base());
@@ -476,16 +474,16 @@ void CCodesPage::ShowCodeDetail() {
     const uint32_t tag = codes.Tag(static_cast<size_t>(row));
     const int64_t at = codes.FileOffset(static_cast<size_t>(row));
     const HeaderInForce header(*this);
-    const uint8_t type = engine::Ctx().doc.header.FileType();
+    const engine::FileHeader& inForce = engine::Ctx().doc.header;
     // A placeholder line is never described: a record without item data, a
     // code without a place.
-    if (type == 22 ? tag == 0 : at <= 0) return;
+    if (inForce.IsGraphics() ? tag == 0 : at <= 0) return;
     engine::EngineContext& c = engine::Ctx();
     engine::ListTarget* const keep = c.describer.currentTarget;
     c.describer.currentTarget = &details;
-    if (type == 22)
+    if (inForce.IsGraphics())
         graphics::DumpQwgRecordAt(doc, &details, tag, Mode(), Base());
-    else if (type == 10 || type == 17)
+    else if (inForce.IsDocument())
         engine::DescribeCodeAt(doc, &details, tag, at, Mode(), Length());
     c.describer.currentTarget = keep;
     details.Flush();

@@ -26,11 +26,6 @@ namespace {
 
 const char kFetchFailed[] = "Unable to establish a DDE connection with Quillwright";
 
-void Box(const std::string& text, const std::string& caption = "", engine::MsgIcon icon = engine::MsgIcon::None) {
-    if (engine::MessageService* m = engine::Ctx().hosts.messages)
-        m->Show(text, caption, icon, engine::MsgButtons::Ok);
-}
-
 void Beep() {
     if (engine::WindowHost* w = engine::Ctx().hosts.window) w->Beep();
 }
@@ -127,7 +122,7 @@ bool Commands::Busy() const {
 bool Commands::DocumentOpen() const { return sheet_.Document() != nullptr; }
 
 bool Commands::TextCommandsEnabled() const {
-    return sheet_.Document() != nullptr && engine::Ctx().doc.header.FileType() != 22;
+    return sheet_.Document() != nullptr && !engine::Ctx().doc.header.IsGraphics();
 }
 
 // A profile's own scramble takes graphics files too.
@@ -215,7 +210,7 @@ void Commands::RunBatch(const std::vector<std::string>& paths, const BatchChoice
             } else if (mkdir(folder.c_str(), 0777) != 0) {
                 run = false;
             }
-            if (!run) Box(engine::Format("Cannot create DIRECTORY %s.", folder.c_str()));
+            if (!run) engine::ShowMessage(engine::Format("Cannot create DIRECTORY %s.", folder.c_str()));
         }
     }
 
@@ -364,7 +359,8 @@ void Commands::Find() {
         if (c.fromCurrent) {
             const int64_t rows = static_cast<int64_t>(codes->RowCount());
             if (row == rows - 1) {
-                Box(SearchTextShown(c.text) + " - not Found.  You may want to try a search from the top of the file",
+                engine::ShowMessage(
+                    SearchTextShown(c.text) + " - not Found.  You may want to try a search from the top of the file",
                     profile.findCaption);
                 return;
             }
@@ -376,7 +372,7 @@ void Commands::Find() {
         value = row < 0 ? 0 : static_cast<uint32_t>(row);
     }
     if (c.text.empty()) {
-        Box("No search string supplied", "Error");
+        engine::ShowMessage("No search string supplied", "Error");
         return;
     }
     const std::optional<std::string> text = EngineSearchText(c.text, c.caseSensitive);
@@ -387,7 +383,7 @@ void Commands::Find() {
                             : search(sheet_.Document(), start, 0x7FFFFFFF, text->c_str(), c.caseSensitive);
     // 0 is no hit and 1 a failed walk; a text run never starts that early.
     if (hit <= 1) {
-        Box(SearchTextShown(c.text) + " Not found.", profile.findCaption);
+        engine::ShowMessage(SearchTextShown(c.text) + " Not found.", profile.findCaption);
         return;
     }
     if (!sheet_.Advanced()) sheet_.ToggleAdvanced();
@@ -414,19 +410,19 @@ OutputCheck Commands::CheckOutput() const {
         const bool same = !source.empty() && (name == source || engine::SameFile(name, source));
         if (browsed) {
             if (same) {
-                Box("Can not use the original file.");
+                engine::ShowMessage("Can not use the original file.");
                 return false;
             }
             engine::DocFile* f = engine::OpenDocFile(name, engine::kOpenRead | engine::kOpenWrite);
             if (!f) {
-                Box("File cannot be open with Write Access.");
+                engine::ShowMessage("File cannot be open with Write Access.");
                 return false;
             }
             engine::CloseDocFile(f);
             return true;
         }
         if (same) {
-            Box("Can not use the original file.  All contents will be destroyed!");
+            engine::ShowMessage("Can not use the original file.  All contents will be destroyed!");
             return false;
         }
         return true;
@@ -481,7 +477,7 @@ void Commands::ExtractText() {
     if (!s_.dialogs->Extract(name, CheckOutput())) return;
     RunRepairMode(false, name);
     if (s_.pages->Job().textWritten)
-        Box("Finished Extracting text.  New file will not be opened in GLIMMET.", "Glimmet");
+        engine::ShowMessage("Finished Extracting text.  New file will not be opened in GLIMMET.", "Glimmet");
 }
 
 void Commands::HelpTips() {
@@ -505,7 +501,7 @@ void Commands::FileFormat() {
     }
     const std::string folder = s_.programFolder ? s_.programFolder() : std::string();
     if (folder.empty()) {
-        Box(engine::Text(engine::Msg::NoProgramPath), "Error");
+        engine::ShowMessage(engine::Text(engine::Msg::NoProgramPath), "Error");
         return;
     }
     const std::string path = folder + "/A_frntff.htm";
@@ -513,10 +509,11 @@ void Commands::FileFormat() {
         std::fclose(f);
         // A desktop with nothing set for the page would otherwise do nothing.
         if (!s_.opener || !s_.opener->OpenFile(path))
-            Box(engine::Format<engine::Msg::NothingOpensFile>(path.c_str()), "Error", engine::MsgIcon::Warning);
+            engine::ShowMessage(engine::Format<engine::Msg::NothingOpensFile>(path.c_str()), "Error",
+                                engine::MsgIcon::Warning);
         return;
     }
-    Box("Could not find file : " + path, "Error");
+    engine::ShowMessage("Could not find file : " + path, "Error");
 }
 
 bool Commands::Fetch() {
@@ -534,7 +531,7 @@ bool Commands::Fetch() {
     if (ok)
         sheet_.LoadDocument(path, false);
     else
-        Box(kFetchFailed);
+        engine::ShowMessage(kFetchFailed);
     return ok;
 }
 

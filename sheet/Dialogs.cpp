@@ -30,11 +30,6 @@ namespace {
 
 QString L(const char* text) { return QString::fromLatin1(text); }
 
-void ShowBox(const std::string& text) {
-    if (engine::MessageService* m = engine::Ctx().hosts.messages)
-        m->Show(text, "", engine::MsgIcon::None, engine::MsgButtons::Ok);
-}
-
 QLabel* Text(QWidget* parent, const QString& text) {
     auto* l = new QLabel(text, parent);
     l->setWordWrap(true);
@@ -141,7 +136,7 @@ void CBatchDialog::RepairClicked() {
 void CBatchDialog::accept() {
     ReadControls();
     if (!choice.listCorruption && !choice.AnyRepair()) {
-        ShowBox("Nothing to do.  Must select either List Corruption and/or Repair Corruption");
+        engine::ShowMessage("Nothing to do.  Must select either List Corruption and/or Repair Corruption");
         return;
     }
     choice.replace = choice.AnyRepair() && replace->isChecked();
@@ -260,7 +255,7 @@ void CPrintSetupDialog::ReadControls() {
 void CPrintSetupDialog::accept() {
     ReadControls();
     if (layout_.needsPart && !choice.AnyPart()) {
-        ShowBox("Nothing selected to print.  Please select something.");
+        engine::ShowMessage("Nothing selected to print.  Please select something.");
         return;
     }
     QDialog::accept();

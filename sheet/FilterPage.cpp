@@ -112,8 +112,8 @@ bool CQWPage::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool CQWPage::FileOpen() const {
-    const uint8_t type = sheet_.Header().FileType();
-    return sheet_.Document() && (type == 10 || type == 17 || type == 22);
+    const engine::FileHeader& h = sheet_.Header();
+    return sheet_.Document() && (h.IsDocument() || h.IsGraphics());
 }
 
 void CQWPage::UpdatePage(uint32_t) {

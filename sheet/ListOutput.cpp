@@ -1,15 +1,20 @@
 #include "sheet/ListOutput.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <cerrno>
+#include <memory>
 
-#include "engine/DocFile.h"
 #include "engine/EngineContext.h"
 #include "engine/Format.h"
 #include "engine/OutputSink.h"
+#include "platform/storage/ReplaceFile.h"
 #include "sheet/HexEdit.h"
 #include "sheet/SheetProfile.h"
 #include "sheet/Text.h"
@@ -40,10 +45,6 @@ const char* const kOpenFilters[] = {
     engine::Text(engine::Msg::AllFilesFilter),
 };
 
-void Box(const std::string& text) {
-    if (engine::MessageService* m = engine::Ctx().hosts.messages)
-        m->Show(text, "", engine::MsgIcon::None, engine::MsgButtons::Ok);
-}
 
 }  // namespace
 
@@ -151,33 +152,39 @@ bool QtPagePrinter::KeepPrinting() {
 void SaveListToFile(const engine::ListTarget& list, SheetDialogs& dialogs) {
     const std::optional<std::string> path = dialogs.SaveFileName();
     if (!path) return;
-    engine::DocFile* f = engine::OpenDocFile(*path, engine::kOpenRead | engine::kOpenWrite | engine::kOpenCreate);
-    if (!f) {
-        Box(engine::Format<engine::Msg::NotWritten>(path->c_str()));
+    // Written beside a file of that name and put in its place only whole:
+    // a failed save leaves the file the user had.
+    storage::ReplaceOptions options;
+    options.mustBeWritable = true;
+    const storage::ReplaceStatus saved = storage::ReplaceFile(
+        *path,
+        [&list](int fd) {
+            // Written in large blocks: a list can hold a million lines.
+            constexpr size_t kChunk = 1 << 16;
+            std::string buffer;
+            auto put = [&] {
+                for (size_t done = 0; done < buffer.size();) {
+                    const ssize_t n = write(fd, buffer.data() + done, buffer.size() - done);
+                    if (n < 0 && errno == EINTR) continue;
+                    if (n <= 0) return false;
+                    done += static_cast<size_t>(n);
+                }
+                buffer.clear();
+                return true;
+            };
+            for (size_t i = 0, n = list.Size(); i < n; ++i) {
+                buffer += list.Text(i);
+                buffer += "\r\n";
+                if (buffer.size() >= kChunk && !put()) return false;
+            }
+            return put();
+        },
+        options);
+    if (!saved.Ok()) {
+        engine::ShowMessage(engine::Format<engine::Msg::NotWritten>(path->c_str()));
         return;
     }
-    // Written in large blocks: a list can hold a million lines.
-    constexpr size_t kChunk = 1 << 16;
-    std::string buffer;
-    bool ok = true;
-    auto put = [&] {
-        if (!buffer.empty() && WriteDocFile(f, buffer.data(), static_cast<uint32_t>(buffer.size())) !=
-                                   static_cast<int32_t>(buffer.size()))
-            ok = false;
-        buffer.clear();
-    };
-    for (size_t i = 0, n = list.Size(); i < n && ok; ++i) {
-        buffer += list.Text(i);
-        buffer += "\r\n";
-        if (buffer.size() >= kChunk) put();
-    }
-    if (ok) put();
-    if (engine::CloseDocFile(f) != 0) ok = false;
-    if (!ok) {
-        Box(engine::Format<engine::Msg::NotWritten>(path->c_str()));
-        return;
-    }
-    Box(engine::Format("Finsihed writing to file %s", path->c_str()));
+    engine::ShowMessage(engine::Format("Finsihed writing to file %s", path->c_str()));
 }
 
 namespace {
@@ -191,10 +198,49 @@ public:
     SinkPrinterScope& operator=(const SinkPrinterScope&) = delete;
 };
 
-void CouldNotPrint(const QPrinter& printer) {
-    const QString where = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
-    Box(engine::Format<engine::Msg::CouldNotPrintTo>(PathBytes(where).c_str()));
+// `file`: the file chosen to print into, empty for a printer.
+void CouldNotPrint(const QPrinter& printer, const QString& file) {
+    const QString where = file.isEmpty() ? printer.printerName() : file;
+    engine::ShowMessage(engine::Format<engine::Msg::CouldNotPrintTo>(PathBytes(where).c_str()));
 }
+
+// A job printed into a file goes into a replacement of it, put in its place
+// only when the job is whole: a failed or cancelled job leaves the file the
+// user had. A device or a pipe is written directly: there is nothing to keep.
+class PrintFile {
+public:
+    explicit PrintFile(QPrinter& printer) : printer_(printer), chosen_(printer.outputFileName()) {
+        if (chosen_.isEmpty()) return;
+        const std::string path = PathBytes(chosen_);
+        struct stat st {};
+        if (stat(path.c_str(), &st) == 0 ? !S_ISREG(st.st_mode) : errno != ENOENT) return;
+        storage::ReplaceOptions options;
+        options.mustBeWritable = true;
+        replacement_ = storage::Replacement::Begin(path, options, nullptr);
+        if (!replacement_) {
+            failed_ = true;
+            return;
+        }
+        printer_.setOutputFileName(PathText(replacement_->TemporaryPath()));
+    }
+    ~PrintFile() {
+        if (replacement_) printer_.setOutputFileName(chosen_);
+    }
+    PrintFile(const PrintFile&) = delete;
+    PrintFile& operator=(const PrintFile&) = delete;
+
+    const QString& Chosen() const { return chosen_; }
+    // The replacement could not begin: the job cannot start.
+    bool Failed() const { return failed_; }
+    // The job is whole: its file takes the place of the chosen one.
+    bool Commit() { return !replacement_ || replacement_->Commit().Ok(); }
+
+private:
+    QPrinter& printer_;
+    const QString chosen_;
+    std::unique_ptr<storage::Replacement> replacement_;
+    bool failed_ = false;
+};
 
 // The PDF engine reports no failed write at its end; a file cut short
 // lacks the end-of-file marker that closes every PDF.
@@ -213,9 +259,10 @@ PrintResult PrintToPrinter(QPrinter& printer, const SheetProfile& profile, int p
                            const std::function<bool()>& keepPrinting) {
     printer.setDocName(QString::fromLatin1(profile.printJobName));
     printer.setCreator(QString::fromLatin1(profile.title));
+    PrintFile file(printer);
     QPainter painter;
-    if (!painter.begin(&printer)) {
-        CouldNotPrint(printer);
+    if (file.Failed() || !painter.begin(&printer)) {
+        CouldNotPrint(printer, file.Chosen());
         return PrintResult::Failed;
     }
     if (pointSize >= 4 && pointSize <= 23) {
@@ -248,13 +295,14 @@ PrintResult PrintToPrinter(QPrinter& printer, const SheetProfile& profile, int p
         printer.abort();
         painter.end();
         if (page.Cancelled()) return PrintResult::Cancelled;
-        CouldNotPrint(printer);
+        CouldNotPrint(printer, file.Chosen());
         return PrintResult::Failed;
     }
     const bool ended = painter.end();
     if (!ended || printer.printerState() == QPrinter::Error ||
-        (printer.outputFormat() == QPrinter::PdfFormat && !PdfWrittenWhole(printer.outputFileName()))) {
-        CouldNotPrint(printer);
+        (printer.outputFormat() == QPrinter::PdfFormat && !PdfWrittenWhole(printer.outputFileName())) ||
+        !file.Commit()) {
+        CouldNotPrint(printer, file.Chosen());
         return PrintResult::Failed;
     }
     return PrintResult::Printed;

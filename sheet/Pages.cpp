@@ -252,7 +252,7 @@ void CInfoPage::UpdatePage(uint32_t flags) {
         // goes to one nobody sees, so the findings shown stay as they are.
         if (engine::DocFile* doc = sheet_.Document()) {
             TaggedListModel scratch;
-            if (sheet_.Header().FileType() == 22)
+            if (sheet_.Header().IsGraphics())
                 graphics::CheckQwgRecords(doc, &scratch, 0);
             else
                 engine::CheckDocument(doc, &scratch);
@@ -285,7 +285,7 @@ void CInfoPage::Fill() {
         if (!batch) model.Clear();
         const std::string heading =
             engine::Format<engine::Msg::LogHead>(c.sink.fileName.c_str(), c.doc.dateText.c_str());
-        if (doc && sheet_.Header().FileType() == 22) {
+        if (doc && sheet_.Header().IsGraphics()) {
             model.Append(heading, 0);
             graphics::CheckQwgRecords(doc, &model, 0);
         } else if (doc) {
@@ -298,7 +298,7 @@ void CInfoPage::Fill() {
     if (doc) {
         SetText(totalSize, FormatByteCount(c.doc.fileSize));
         SetText(date, c.doc.dateText);
-        if (sheet_.Header().FileType() == 22) {
+        if (sheet_.Header().IsGraphics()) {
             SetText(format, doc->IsCompound() ? "QWG 3.0 format " : "QWG 2.x format ");
             for (QLabel* l : {undoOnly, stylesOnly, both, deletable}) l->clear();
         } else {

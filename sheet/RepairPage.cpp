@@ -29,11 +29,6 @@ std::string FileLine(const std::string& name) {
     return engine::Format<engine::Msg::LogHead>(name.c_str(), engine::Ctx().doc.dateText.c_str());
 }
 
-void Box(const std::string& text) {
-    if (engine::MessageService* m = engine::Ctx().hosts.messages)
-        m->Show(text, "", engine::MsgIcon::None, engine::MsgButtons::Ok);
-}
-
 const char kPending[] = "scrollWhenShown";
 
 // A hidden list has no geometry to scroll in yet: it scrolls just before it
@@ -144,7 +139,7 @@ void CRepairPage::SetFindings(TaggedListModel* findings, QListView* view) {
 }
 
 bool CRepairPage::RepairAvailable() const {
-    return sheet_.Document() != nullptr && sheet_.Header().FileType() != 22;
+    return sheet_.Document() != nullptr && !sheet_.Header().IsGraphics();
 }
 
 void CRepairPage::OnInitDialog() {
@@ -178,7 +173,7 @@ void CRepairPage::UpdatePage(uint32_t flags) {
 void CRepairPage::Refresh() {
     needsRefresh = false;
     engine::DocFile* doc = sheet_.Document();
-    const bool graphics = doc && sheet_.Header().FileType() == 22;
+    const bool graphics = doc && sheet_.Header().IsGraphics();
     const bool repairable = doc && !graphics;
     if (created_) {
         for (QWidget* w : std::initializer_list<QWidget*>{saveButton, printButton, newFile, browseButton})
@@ -258,7 +253,7 @@ void CRepairPage::RepairAction() {
     if (running_) return;
     ReadControls();
     if (!job.repairCorruption && !job.removeUndo && !job.removeUnusedStyles) {
-        Box("Nothing Selected to repair.  Select the items to on the \"Repair Document\" tab.");
+        engine::ShowMessage("Nothing Selected to repair.  Select the items to on the \"Repair Document\" tab.");
         return;
     }
     RunRepair();

@@ -25,8 +25,7 @@ constexpr const char* kMismatch = "The row no longer matches the file.  Nothing 
 constexpr const char* kUnplaced = "Cannot tell where this row lies in the file; nothing was written.";
 
 void Box(const std::string& text, const char* caption = "") {
-    if (engine::MessageService* boxes = engine::Ctx().hosts.messages)
-        boxes->Show(text, caption, engine::MsgIcon::Warning, engine::MsgButtons::Ok);
+    engine::ShowMessage(text, caption, engine::MsgIcon::Warning);
 }
 
 void Failure(const std::string& path, const char* what, const std::string& reason) {
@@ -37,9 +36,7 @@ void Failure(const std::string& path, const char* what, const std::string& reaso
 std::string Reason(int error, const char* otherwise) { return error != 0 ? std::strerror(error) : otherwise; }
 
 void BeingChanged(const std::string& path) {
-    if (engine::MessageService* boxes = engine::Ctx().hosts.messages)
-        boxes->Show(engine::Format<engine::Msg::BeingChanged>(path.c_str()), "Error", engine::MsgIcon::Error,
-                    engine::MsgButtons::Ok);
+    engine::ShowMessage(engine::Format<engine::Msg::BeingChanged>(path.c_str()), "Error", engine::MsgIcon::Error);
 }
 
 // A plain document is written where the row lies, under a lock that keeps
@@ -174,9 +171,8 @@ RowEditOutcome RowEditFile(engine::DocFile* f, bool readOnly, const engine::List
         if (why == storage::ReplaceFailure::Busy) {
             BeingChanged(path);
         } else if (why == storage::ReplaceFailure::CannotKeep) {
-            if (engine::MessageService* boxes = engine::Ctx().hosts.messages)
-                boxes->Show(engine::Format<engine::Msg::CannotKeepChanged>(path.c_str()), "Error",
-                            engine::MsgIcon::Warning, engine::MsgButtons::Ok);
+            engine::ShowMessage(engine::Format<engine::Msg::CannotKeepChanged>(path.c_str()), "Error",
+                                engine::MsgIcon::Warning);
         } else {
             Failure(path, "written to", Reason(cause, "the file could not be written back"));
         }

@@ -20,7 +20,7 @@ namespace {
 // The type and document-area offset of a header copy: 0 when nothing is loaded.
 void ForgetDocument(engine::FileHeader& h) {
     for (int i = 4; i < 8; ++i) h.bytes[i] = 0;
-    h.bytes[9] = 0;
+    h.SetFileType(0);
 }
 
 }  // namespace
@@ -206,8 +206,6 @@ void CTabSheet::UpdateCaption(const std::string* path, bool modified) {
 }
 
 void CTabSheet::ShowRefusal(int verdict, const std::string& path) {
-    engine::MessageService* boxes = engine::Ctx().hosts.messages;
-    if (!boxes) return;
     std::string text;
     engine::MsgButtons buttons = engine::MsgButtons::YesNo;
     switch (verdict) {
@@ -231,7 +229,8 @@ void CTabSheet::ShowRefusal(int verdict, const std::string& path) {
     default:
         return;
     }
-    const engine::MsgAnswer answer = boxes->Show(text, "Error", engine::MsgIcon::Warning, buttons);
+    const engine::MsgAnswer answer =
+        engine::ShowMessage(text, "Error", engine::MsgIcon::Warning, buttons, engine::MsgAnswer::No);
     if (answer == engine::MsgAnswer::Yes && onExtract) onExtract();
 }
 
@@ -257,7 +256,7 @@ void CTabSheet::LoadDocument(const std::string& path, bool modified) {
     // Kept absolute: the list is read again from other working folders.
     recent_.Add(AbsoluteCleanPath(path));
     engine::Ctx().doc.changed = true;
-    if (header_.FileType() == 22) {
+    if (header_.IsGraphics()) {
         graphics::StartQwgReader(doc_);
     } else {
         SheetPage* repair = Page(kRepairPage);
@@ -269,7 +268,7 @@ void CTabSheet::LoadDocument(const std::string& path, bool modified) {
 void CTabSheet::UnloadDocument() {
     if (doc_) {
         if (SheetPage* filter = Page(kFilterPage)) filter->ApplyFilter();
-        if (header_.FileType() == 22) graphics::StopQwgReader(doc_);
+        if (header_.IsGraphics()) graphics::StopQwgReader(doc_);
         for (int index : {kCodesPage, kSubDocPage})
             if (SheetPage* p = Page(index)) p->DocumentClosing();
         engine::CloseDocument(doc_);
@@ -367,7 +366,7 @@ void CTabSheet::PushHistory(uint32_t pageKind, uint32_t value, uint32_t target, 
     // A damaged place of a document is a file offset, like a cross-reference
     // line; in a graphics file it is a record's row.
     const bool offset = (target & engine::Ctx().profile->tagCrossRef) ||
-                        ((target & engine::kTagDamage) && header_.FileType() != 22);
+                        ((target & engine::kTagDamage) && !header_.IsGraphics());
     if (codes->FilterOn() || offset) {
         codes->SetFilterOff();
         RefreshPage(kCodesPage, kUpdateDocument);

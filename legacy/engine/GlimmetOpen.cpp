@@ -9,10 +9,7 @@ namespace legacy {
 
 namespace {
 
-void Box(const char* text, const char* caption) {
-    if (engine::MessageService* m = engine::Ctx().hosts.messages)
-        m->Show(text, caption, engine::MsgIcon::Error, engine::MsgButtons::Ok);
-}
+void Box(const char* text, const char* caption) { engine::ShowMessage(text, caption, engine::MsgIcon::Error); }
 
 }  // namespace
 
@@ -26,7 +23,7 @@ engine::DocFile* OpenDocument(const std::string& path, engine::FileHeader* heade
     Msg refusal = Msg::Count;
     if (!whole || h.Signature() != engine::kSignature)
         refusal = Msg::NotDocument;
-    else if (h.ProductType() != 1 || (h.FileType() != 10 && h.FileType() != 17 && h.FileType() != 22))
+    else if (h.ProductType() != 1 || (!h.IsDocument() && !h.IsGraphics()))
         refusal = Msg::NotDocumentType;
     else if (h.MajorVersion() == 0)
         refusal = Msg::NotVersion6;

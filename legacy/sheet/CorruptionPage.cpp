@@ -36,7 +36,7 @@ void CCorruptionPage::OnInitDialog() { UpdatePage(kUpdateAll); }
 void CCorruptionPage::Check(engine::ListTarget* target) {
     engine::DocFile* doc = sheet_.Document();
     if (!doc) return;
-    if (sheet_.Header().FileType() == 22)
+    if (sheet_.Header().IsGraphics())
         graphics::CheckQwgRecords(doc, target, 0);
     else
         CheckDocument(doc, target, engine::kWalkToEnd);

@@ -21,13 +21,6 @@ using namespace inspector;
 
 namespace {
 
-engine::MsgAnswer Box(const std::string& text, const char* caption,
-                      engine::MsgButtons buttons = engine::MsgButtons::Ok,
-                      engine::MsgIcon icon = engine::MsgIcon::None) {
-    engine::MessageService* m = engine::Ctx().hosts.messages;
-    return m ? m->Show(text, caption, icon, buttons) : engine::MsgAnswer::Cancel;
-}
-
 // The words of a command line: blanks part them, double quotes hold blanks
 // and a backslash the character after it.
 std::vector<std::string> Words(const std::string& line) {
@@ -85,11 +78,11 @@ void LaunchHelpBrowser(desktop::DesktopOpener* opener, desktop::ProgramLauncher*
                        const std::string& programFolder) {
     const desktop::HtmlHandlerEntry handler = opener ? opener->HtmlHandler() : desktop::HtmlHandlerEntry{};
     if (handler.desktopId.empty()) {
-        Box("Netscape not registered", "Error");
+        engine::ShowMessage("Netscape not registered", "Error");
         return;
     }
     if (handler.exec.empty()) {
-        Box("Netscape not registered with an OPEN key", "Error");
+        engine::ShowMessage("Netscape not registered with an OPEN key", "Error");
         return;
     }
     std::string command = handler.exec;
@@ -97,31 +90,33 @@ void LaunchHelpBrowser(desktop::DesktopOpener* opener, desktop::ProgramLauncher*
     const size_t exe = command.find(".exe");
     if (exe != std::string::npos) command.resize(exe + 4);
     if (programFolder.empty()) {
-        Box(engine::Text(engine::Msg::NoProgramPath), "Error");
+        engine::ShowMessage(engine::Text(engine::Msg::NoProgramPath), "Error");
         return;
     }
     const std::string page = programFolder + "/A_frntff.htm";
     FILE* f = std::fopen(page.c_str(), "rb");
     if (!f) {
-        Box("Coult not find file : " + page, "Error");
+        engine::ShowMessage("Coult not find file : " + page, "Error");
         return;
     }
     std::fclose(f);
     const BrowserStart start = BrowserCommand(command, page);
     if (start.program.empty() || !launcher || !launcher->StartDetached(start.program, start.args))
-        Box(engine::Format<engine::Msg::NothingOpensFile>(page.c_str()), "Error", engine::MsgButtons::Ok,
-            engine::MsgIcon::Warning);
+        engine::ShowMessage(engine::Format<engine::Msg::NothingOpensFile>(page.c_str()), "Error",
+                            engine::MsgIcon::Warning);
 }
 
 void ScrambleCommand(CTabSheet& sheet, GlimmetDialogs& dialogs) {
     ScrambleChoice choice;
     if (!dialogs.Scramble(choice)) return;
     if (!choice.mainDocument && !choice.subDocuments) {
-        Box("A main document and/or subdocuments must be selected", "Error");
+        engine::ShowMessage("A main document and/or subdocuments must be selected", "Error");
         return;
     }
-    if (Box("All document text will be Destroyed.  This is not reversible!.  Do you really want to continue.",
-            "WARNING!!!!", engine::MsgButtons::OkCancel) != engine::MsgAnswer::Ok)
+    const char* const warning =
+        "All document text will be Destroyed.  This is not reversible!.  Do you really want to continue.";
+    if (engine::ShowMessage(warning, "WARNING!!!!", engine::MsgIcon::None, engine::MsgButtons::OkCancel) !=
+        engine::MsgAnswer::Ok)
         return;
     ScrambleDocument(sheet.Document(), choice.mainDocument, choice.subDocuments);
 }

@@ -375,6 +375,8 @@ std::unique_ptr<Replacement> Replacement::Begin(const std::string& path, const R
     if (fstatat(r->dirFd_, r->base_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         if (options.mustBeNew) return fail(ReplaceFailure::Io, EEXIST);
         if (!S_ISREG(st.st_mode)) return fail(ReplaceFailure::Io, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        if (options.mustBeWritable && faccessat(r->dirFd_, r->base_.c_str(), W_OK, AT_EACCESS) != 0)
+            return fail(ReplaceFailure::Io, errno);
         const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
         r->lockFd_ = openat(r->dirFd_, r->base_.c_str(), O_RDONLY | flags);
         if (r->lockFd_ < 0 && errno == EACCES) r->lockFd_ = openat(r->dirFd_, r->base_.c_str(), O_WRONLY | flags);
@@ -504,6 +506,11 @@ bool Replacement::CopyAttributes(int* error) {
         return false;
     }
     return true;
+}
+
+std::string Replacement::TemporaryPath() const {
+    if (fd_ < 0) return std::string();
+    return anonymous_ ? "/proc/self/fd/" + std::to_string(fd_) : folder_ + "/" + tempName_;
 }
 
 ReplaceStatus Replacement::Commit() {

@@ -83,6 +83,9 @@ struct ReplaceStatus {
 struct ReplaceOptions {
     // The target must not exist; it is created, never replaced.
     bool mustBeNew = false;
+    // A target this process may not write is refused (EACCES), as opening
+    // it for writing would be, though its folder would allow the rename.
+    bool mustBeWritable = false;
     // The file must still be this one, as it was opened.
     std::optional<FileStamp> expect;
     ReplaceFaults* faults = nullptr;
@@ -102,6 +105,9 @@ public:
 
     // The temporary, open for reading and writing, empty at first.
     int Fd() const { return fd_; }
+    // A name that opens the temporary while it is written, for a writer
+    // that takes a path and not a descriptor.
+    std::string TemporaryPath() const;
     // The file replaced: the path with its links resolved.
     const std::string& Target() const { return target_; }
     // Whether there was a file to replace.

@@ -93,7 +93,7 @@ TEST_F(DocFileTest, PlainOpenModes) {
         {"create-new over an existing file", file, kOpenCreate | kOpenExclusive | kReadWrite, false, "existing"},
         {"read and write", file, kReadWrite, true, "existing"},
         {"caller's marker is ignored", file, kReadOnly | kOpenCallerMark, true, "existing"},
-        {"create-always truncates", file, kOpenCreate | kReadWrite, true, ""},
+        {"create-always empties it", file, kOpenCreate | kReadWrite, true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -108,6 +108,38 @@ TEST_F(DocFileTest, PlainOpenModes) {
     EXPECT_EQ(SeekDocFile(created.get(), 0, 2), 3);
     EXPECT_EQ(CloseDocFile(created.release()), 0);
     EXPECT_EQ(ReadFileBytes(dir.File("new.bin")), Bytes("abc"));
+}
+
+// A plain file created over another is written beside it and takes its
+// place at close: until then, and for whoever still reads the old one, the
+// old file is whole; a file that cannot be kept as it is is never cut.
+TEST_F(DocFileTest, PlainCreateReplacesTheFileAtClose) {
+    ASSERT_TRUE(WriteFileBytes(file, Bytes("existing")));
+    ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+    const int old = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(old, 0);
+    Handle f(OpenDocFile(file, kOpenCreate | kReadWrite));
+    ASSERT_TRUE(f);
+    EXPECT_EQ(SeekDocFile(f.get(), 0, 2), 0);
+    EXPECT_EQ(WriteDocFile(f.get(), "new", 3), 3);
+    EXPECT_EQ(ReadAll(f.get()), Bytes("new"));
+    EXPECT_EQ(ReadFileBytes(file), Bytes("existing"));
+    EXPECT_EQ(CloseDocFile(f.release()), 0);
+    EXPECT_EQ(ReadFileBytes(file), Bytes("new"));
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    char buf[16] = {};
+    EXPECT_EQ(pread(old, buf, sizeof buf, 0), 8);
+    EXPECT_EQ(std::string(buf, 8), "existing");
+    close(old);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"doc.qwd"});
+
+    // A second name would keep the old bytes apart from the new: refused.
+    ASSERT_EQ(link(file.c_str(), dir.File("other").c_str()), 0);
+    EXPECT_EQ(OpenDocFile(file, kOpenCreate | kReadWrite), nullptr);
+    EXPECT_EQ(ReadFileBytes(file), Bytes("new"));
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"doc.qwd", "other"}));
 }
 
 TEST_F(DocFileTest, PlainReadOnlyOpenSharesWithAWriter) {

@@ -1,6 +1,11 @@
 // Print jobs through the real QPrinter into PDF files, read back with
 // poppler's tools: the page header, parts in order, page breaks, the job's
-// name, and every way a job fails or is cancelled.
+// name, and every way a job fails or is cancelled; and a list saved over a
+// file that is there.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -183,6 +188,88 @@ TEST(PrintToPrinter, CancelAbortsTheJobWithoutABox) {
     EXPECT_EQ(secondRan, 0);
     EXPECT_TRUE(r.Boxes().empty());
     EXPECT_EQ(engine::Ctx().sink.printer, nullptr);
+}
+
+// An existing file chosen for the PDF keeps its bytes until a job is whole,
+// and its permission bits after.
+TEST(PrintToPrinter, AFileThereIsReplacedOnlyByAWholeJob) {
+    PrintRig r;
+    const std::string pdf = r.dir.File("there.pdf");
+    ASSERT_TRUE(testsupport::WriteFileBytes(pdf, testsupport::Bytes("the user's own")));
+    ASSERT_EQ(chmod(pdf.c_str(), 0640), 0);
+    auto printer = r.PdfPrinter(pdf);
+    EXPECT_EQ(PrintToPrinter(*printer, SalvinoSheetProfile(), 10, {Part("row", 1000)}, [] { return false; }),
+              PrintResult::Cancelled);
+    EXPECT_EQ(testsupport::ReadFileBytes(pdf), testsupport::Bytes("the user's own"));
+    EXPECT_EQ(r.dir.Entries(), std::vector<std::string>{"there.pdf"});
+    EXPECT_EQ(printer->outputFileName().toStdString(), pdf);  // the printer still names the chosen file
+
+    EXPECT_EQ(PrintToPrinter(*printer, SalvinoSheetProfile(), 10, {Part("row", 3)}), PrintResult::Printed);
+    EXPECT_EQ(Lines(PdfLayout(pdf))[0], "---- File: " + r.document + "   Page: 1 ----");
+    struct stat st {};
+    ASSERT_EQ(stat(pdf.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(r.dir.Entries(), std::vector<std::string>{"there.pdf"});
+    EXPECT_TRUE(r.Boxes().empty());
+}
+
+// "Save To Disk..." over a file that is there: the user's answer to the
+// save dialog's question is the consent; the file is then replaced whole,
+// never cut and rewritten, and one that cannot be kept as it was is left.
+TEST(SaveListToFile, AFileThereIsReplacedWholeOrLeftAsItWas) {
+    enum class Way { Plain, ThroughALink, SecondName, ReadOnly };
+    struct Case {
+        const char* what;
+        Way way;
+        bool saved;
+    } cases[] = {
+        {"a file of the user's", Way::Plain, true},
+        {"a link to it: the file it leads to", Way::ThroughALink, true},
+        {"a file with a second name", Way::SecondName, false},
+        {"a file the user may not write", Way::ReadOnly, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.way == Way::ReadOnly && geteuid() == 0) continue;  // root writes any file
+        PrintRig r;
+        const std::string file = r.dir.File("list.txt");
+        ASSERT_TRUE(testsupport::WriteFileBytes(file, testsupport::Bytes("old")));
+        ASSERT_EQ(chmod(file.c_str(), c.way == Way::ReadOnly ? 0444 : 0640), 0);
+        std::vector<std::string> entries{"list.txt"};
+        std::string chosen = file;
+        if (c.way == Way::ThroughALink) {
+            chosen = r.dir.File("link.txt");
+            ASSERT_EQ(symlink("list.txt", chosen.c_str()), 0);
+            entries.insert(entries.begin(), "link.txt");
+        } else if (c.way == Way::SecondName) {
+            ASSERT_EQ(link(file.c_str(), r.dir.File("second.txt").c_str()), 0);
+            entries.push_back("second.txt");
+        }
+        const int old = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(old, 0);
+        FakeDialogs dialogs;
+        dialogs.save = chosen;
+        TaggedListModel list;
+        list.Append("first", 0);
+        list.Append("second", engine::kTagDamage);
+        SaveListToFile(list, dialogs);
+
+        EXPECT_EQ(testsupport::ReadFileBytes(file),
+                  testsupport::Bytes(c.saved ? "first\r\nsecond\r\n" : "old"));
+        EXPECT_EQ(r.Boxes(), std::vector<std::string>{
+                                 c.saved ? "Finsihed writing to file " + chosen
+                                         : "File: " + chosen + ", could not be written to.  Nothing written to disk."});
+        // Whoever still reads the old file reads it whole.
+        char buf[8] = {};
+        EXPECT_EQ(pread(old, buf, sizeof buf, 0), 3);
+        close(old);
+        struct stat st {}, via {};
+        ASSERT_EQ(stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.way == Way::ReadOnly ? 0444u : 0640u);
+        ASSERT_EQ(lstat(chosen.c_str(), &via), 0);
+        EXPECT_EQ(S_ISLNK(via.st_mode), c.way == Way::ThroughALink);
+        EXPECT_EQ(r.dir.Entries(), entries);
+    }
 }
 
 TEST(QtSheetDialogs, ThePrintDialogOffersAPdfFile) {

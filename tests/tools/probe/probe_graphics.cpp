@@ -23,7 +23,7 @@ engine::DocFile* Open(ProbeEnv& env) {
     engine::FileHeader header;
     graphics::CloseQwgOutline();
     if (engine::DocFile* f = env.OpenLogged(env.file, &header)) {
-        if (header.FileType() == 22) graphics::StartQwgReader(f);
+        if (header.IsGraphics()) graphics::StartQwgReader(f);
         return f;
     }
     return engine::OpenDocFile(env.file, engine::kOpenRead | engine::kOpenIgnored);
