@@ -389,32 +389,27 @@ void CutRemovedIds(const RepairJob& job, std::vector<uint8_t>& data, uint64_t fr
             e += (l != 0 && e + l <= to && data[e + l - 1] == b) ? l : 1;
             continue;
         }
-        if (to - e < 6) {
+        const FunctionLayout fn = ReadFunctionLayout(std::span<const uint8_t>(data).subspan(e, to - e));
+        if (!fn.HeadHeld() || !fn.Framed()) {
             ++e;
             continue;
         }
-        const int16_t sized = static_cast<int16_t>(GetU16(data, e + 2));
-        const uint64_t sz = sized > 0 ? static_cast<uint64_t>(sized) : 0;
-        if (sz <= 6 || e + sz > to || data[e + sz - 1] != b || GetU16(data, e + sz - 3) != sz) {
-            ++e;
-            continue;
-        }
-        const bool hasIds = (data[e + 4] & 0x80) != 0;
-        const uint32_t n = hasIds ? data[e + 5] : 0;
-        if (hasIds && 6 + 2 * uint64_t{n} <= sz - 3) {
+        const uint64_t sz = fn.size;
+        const uint32_t n = fn.idCount;
+        if (fn.hasIds && fn.IdsFit()) {
             std::vector<uint32_t> gone;
             for (uint32_t i = 0; i < n; ++i) {
-                const uint32_t id = GetU16(data, e + 6 + 2 * size_t{i});
+                const uint32_t id = fn.Id(i);
                 if (id != 0 && job.Removed(id)) gone.push_back(i);
             }
             if (!gone.empty() && gone.size() == n) {
                 cuts.push_back({e, e + sz});
             } else if (!gone.empty()) {
                 const uint32_t newSize = static_cast<uint32_t>(sz - 2 * gone.size());
-                SetU16(data.data() + e + 2, newSize);
-                data[e + 5] = static_cast<uint8_t>(n - gone.size());
-                SetU16(data.data() + e + sz - 3, newSize);
-                for (uint32_t i : gone) cuts.push_back({e + 6 + 2 * uint64_t{i}, e + 8 + 2 * uint64_t{i}});
+                SetU16(data.data() + e + FunctionLayout::kSizeAt, newSize);
+                data[e + FunctionLayout::kCountAt] = static_cast<uint8_t>(n - gone.size());
+                SetU16(data.data() + e + fn.TrailerAt(), newSize);
+                for (uint32_t i : gone) cuts.push_back({e + FunctionLayout::IdAt(i), e + FunctionLayout::IdAt(i + 1)});
             }
         }
         e += sz;
@@ -733,19 +728,14 @@ std::span<const uint8_t> Cached(DocFile* in, uint32_t at, uint32_t n) {
 // What the walker's probe yields for a sound function (its id count and
 // size), read from its bytes; false sends anything else to the walker.
 bool MeasureFunction(DocFile* in, uint32_t offset, uint32_t* ids, uint32_t* size) {
-    const std::span<const uint8_t> head = Cached(in, offset, 6);
-    if (head.size() < 6 || head[0] < 0xD1 || head[0] > 0xEF) return false;
-    const int16_t s = static_cast<int16_t>(GetU16(head, 2));
-    if (s <= 6) return false;
-    const auto len = static_cast<uint32_t>(s);
-    const std::span<const uint8_t> fn = Cached(in, offset, len);
-    if (fn.size() < len || fn[len - 1] != head[0] || GetU16(fn, len - 3) != len) return false;
-    const uint32_t n = (fn[4] & 0x80) ? fn[5] : 0;
-    if (6 + 2 * n > len - 3) return false;
-    for (uint32_t i = 0; i < n; ++i)
-        if (GetU16(fn, 6 + 2 * size_t{i}) >= Ctx().doc.packets.size()) return false;
-    *ids = n;
-    *size = len;
+    const FunctionLayout head = ReadFunctionLayout(Cached(in, offset, 6));
+    if (!head.HeadHeld() || head.group < 0xD1 || head.group > 0xEF || head.size <= 6) return false;
+    const FunctionLayout fn = ReadFunctionLayout(Cached(in, offset, head.size));
+    if (!fn.Framed() || !fn.IdsFit()) return false;
+    for (uint32_t i = 0; i < fn.idCount; ++i)
+        if (fn.Id(i) >= Ctx().doc.packets.size()) return false;
+    *ids = fn.idCount;
+    *size = fn.size;
     return true;
 }
 
@@ -794,19 +784,19 @@ bool RemoveFunctionRef(DocFile* in, size_t slot) {
         return true;
     }
     if (n > ids) return false;
-    const std::span<const uint8_t> list = Cached(in, offset + 6, 2 * ids);
+    const std::span<const uint8_t> list = Cached(in, offset + FunctionLayout::IdAt(0), 2 * ids);
     for (uint32_t i = 0; i < ids; ++i) {
         if (GetU16(list, 2 * size_t{i}) != ref.referenced) continue;
-        const uint32_t at = offset + 6 + 2 * i;
+        const uint32_t at = offset + FunctionLayout::IdAt(i);
         // The same id named twice: each reference takes its own.
         IndexOwnRanges();
         if (Repairs().cutAt.Find(at)) continue;
         markHandled();
         const uint32_t newSize = size - 2 * n;
         // Size fields are replaced whole: both bytes of each.
-        SetByteReplacement(offset + 2, 2, static_cast<uint16_t>(newSize));
-        SetByteReplacement(offset + 5, 1, static_cast<uint16_t>(ids - n));
-        SetByteReplacement(offset + size - 3, 2, static_cast<uint16_t>(newSize));
+        SetByteReplacement(offset + FunctionLayout::kSizeAt, 2, static_cast<uint16_t>(newSize));
+        SetByteReplacement(offset + FunctionLayout::kCountAt, 1, static_cast<uint16_t>(ids - n));
+        SetByteReplacement(offset + size - kFunctionTrailer, 2, static_cast<uint16_t>(newSize));
         AppendInvalidRange(kRangeDamage, kRepairBlock, at, 2);
         return true;
     }

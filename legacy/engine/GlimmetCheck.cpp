@@ -69,7 +69,6 @@ void CheckTextBlockCodes(std::span<const uint8_t> block, ListTarget* target, Use
     const size_t entries = engine::Ctx().doc.packets.size();
     const size_t n = block.size();
     auto finding = [&](const char* text) { AddItemDataLine(target, text, tag); };
-    auto u16 = [&](size_t at) { return static_cast<uint16_t>(block[at] | block[at + 1] << 8); };
     for (size_t p = 0; p < n;) {
         const uint8_t c = block[p];
         if (c == 0x00) {
@@ -83,40 +82,34 @@ void CheckTextBlockCodes(std::span<const uint8_t> block, ListTarget* target, Use
         } else if (c >= 0xF0) {
             p += std::max<uint32_t>(1, engine::FixedFunctionLength(c));
         } else {
-            // The header and the id list are read only inside the block.
-            bool passes = p + 4 > n;
-            // Flag bit 0x80: a prefix-id list follows the flags.
-            if (counts && !passes && p + 4 < n && (block[p + 4] & 0x80)) {
-                passes = p + 6 > n;
-                const size_t ids = passes ? 0 : block[p + 5];
-                for (size_t i = 0; i < ids && !passes; ++i) {
-                    const size_t at = p + 6 + 2 * i;
-                    passes = at + 2 > n;
-                    if (passes) break;
-                    const uint32_t ref = u16(at);
+            // The header and the id list are read only inside the block,
+            // the ids before the size.
+            const engine::FunctionLayout fn = engine::ReadFunctionLayout(block.subspan(p));
+            bool passes = fn.Held() < 4;
+            if (counts && !passes && fn.hasIds) {
+                for (uint32_t i = 0; i < fn.idsHeld; ++i) {
+                    const uint32_t ref = fn.Id(i);
                     if (ref != 0 && ref >= entries) finding(engine::Text(engine::Msg::PrefixIdOutOfRange));
                     else if (ref != 0) counts->Add(ref, false);
                 }
+                passes = !fn.HeadHeld() || fn.idsHeld < fn.idCount;
             }
             if (passes) {
                 finding(engine::Text(engine::Msg::EndLengthMismatch));
                 return;
             }
-            const auto size = static_cast<int16_t>(u16(p + 2));
-            if (size < 1) {
+            if (fn.size == 0) {
                 finding(engine::Text(engine::Msg::InvalidEndLength));
                 return;
             }
             // A size below 4 puts the trailer inside the header: damage too.
-            if (p + static_cast<size_t>(size) > n || size < 4) {
+            if (fn.size > fn.Held() || fn.size < 4) {
                 finding(engine::Text(engine::Msg::EndLengthMismatch));
                 return;
             }
-            const auto end = p + static_cast<size_t>(size);
-            if (u16(end - 3) != static_cast<uint16_t>(size))
-                finding(engine::Text(engine::Msg::EndLengthMismatch));
-            if (block[end - 1] != c) finding(engine::Text(engine::Msg::EndGroupMismatch));
-            p = end;
+            if (fn.trailerSize != fn.size) finding(engine::Text(engine::Msg::EndLengthMismatch));
+            if (fn.trailerGroup != c) finding(engine::Text(engine::Msg::EndGroupMismatch));
+            p += fn.size;
         }
     }
 }
