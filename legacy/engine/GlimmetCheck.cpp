@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/Codes.h"
 #include "engine/Describe.h"
@@ -17,29 +18,6 @@
 
 namespace legacy {
 
-void UseCounts::Add(uint32_t id, bool hidden) const {
-    if (id == 0 || id > counts_.size()) return;
-    uint16_t& n = hidden ? counts_[id - 1].hidden : counts_[id - 1].uses;
-    if (n != UINT16_MAX) ++n;
-}
-
-void UseCounts::Reset(std::vector<engine::PacketEntry>&) const {
-    for (Count& c : counts_) c = Count{};
-}
-
-CountingScope::CountingScope(UseCounts* counts)
-    : profile_(*engine::Ctx().profile), previous_(engine::Ctx().profile) {
-    static const UseCounts kNowhere(0);
-    profile_.refCounter = counts ? counts : &kNowhere;
-    engine::Ctx().profile = &profile_;
-}
-
-CountingScope::~CountingScope() { engine::Ctx().profile = previous_; }
-
-}  // namespace legacy
-
-namespace legacy {
-
 namespace {
 
 using engine::AddItemDataLine;
@@ -48,7 +26,37 @@ using engine::ListTarget;
 
 constexpr int kCaptionLoading = 57610;
 
+class OlderCounter final : public engine::ReferenceCounter {
+public:
+    // Each older check makes its own counts.
+    void Reset(std::vector<engine::PacketEntry>&) const override {}
+    // The older check counts the flag itself, by id.
+    void CountMinUse(engine::PacketEntry&) const override {}
+    // A walk that is no part of the check (a listing stepped while it runs)
+    // counts nothing.
+    void CountUse(uint32_t id, bool hidden) const override {
+        if (engine::InCheck()) engine::Ctx().check.useCounts.Add(id, hidden);
+    }
+    // The older check books nothing.
+    void Book(uint32_t, uint8_t, uint8_t, uint32_t, uint32_t) const override {}
+};
+
+// The check's counts in its state, one per index entry, for as long as the
+// check runs: released on every way out.
+class OwnCounts {
+public:
+    explicit OwnCounts(size_t entries) { engine::Ctx().check.useCounts = UseCounts(entries); }
+    ~OwnCounts() { engine::Ctx().check.useCounts = UseCounts(); }
+    OwnCounts(const OwnCounts&) = delete;
+    OwnCounts& operator=(const OwnCounts&) = delete;
+};
+
 }  // namespace
+
+const engine::ReferenceCounter& GlimmetReferenceCounter() {
+    static const OlderCounter counter;
+    return counter;
+}
 
 void ListFileHeader(engine::DocFile* f, ListTarget* target) {
     const engine::FileHeader& h = engine::Ctx().doc.header;
@@ -169,7 +177,7 @@ void ShowPacketHeaderDetail(engine::DocFile* f, const engine::PacketEntry& pe, u
     engine::DescribePacket(f, id, target);
 }
 
-int CorruptionVerdict(ListTarget* target, const UseCounts& counts) {
+Verdict CorruptionVerdict(ListTarget* target, const UseCounts& counts) {
     const auto& packets = engine::Ctx().doc.packets;
     bool corrupt = false;
     for (uint32_t id = 1; id < packets.size(); ++id) {
@@ -193,16 +201,16 @@ int CorruptionVerdict(ListTarget* target, const UseCounts& counts) {
                             engine::kTagPacket + id);
         corrupt = true;
     }
-    engine::Ctx().check.corruptFound = corrupt;
     engine::PrintLine(target, engine::Text(corrupt ? engine::Msg::VerdictCorrupt : engine::Msg::VerdictSound));
-    return corrupt ? 1 : 0;
+    return corrupt ? Verdict::Corrupt : Verdict::Sound;
 }
 
-int CheckDocument(engine::DocFile* f, ListTarget* report, uint32_t length) {
+Verdict CheckDocument(engine::DocFile* f, ListTarget* report, uint32_t length) {
     engine::EngineContext& c = engine::Ctx();
-    if (engine::ReadIndex(f, report) != 0) return 1;
+    if (engine::ReadIndex(f, report) != 0) return Verdict::NoIndex;
     const auto& packets = c.doc.packets;
-    UseCounts counts(packets.size());
+    const OwnCounts made(packets.size());
+    UseCounts& counts = c.check.useCounts;
     // The report is the default list, also while a print job runs (then in
     // its printed form): what the scan reads and counts beyond a function's
     // name, and its damage lines, depend on it.
@@ -236,9 +244,11 @@ int CheckDocument(engine::DocFile* f, ListTarget* report, uint32_t length) {
 
     // The details' findings; a child beyond the table was counted above.
     engine::ScanPackets(f, nullptr, engine::kAllPackets, true, engine::kModeDecoded, nullptr, kCaptionLoading);
-    ScanCodeStream(f, nullptr, 0, engine::kModeDecoded, 0xFFFFFFFF, 0xFFFFFFFF, &counts, length, true, nullptr, false);
-    CorruptionVerdict(report, counts);
-    return 0;
+    // The body's uses, counted by the walk as the check's own.
+    ScanCodeStream(f, nullptr, 0, engine::kModeDecoded, 0xFFFFFFFF, 0xFFFFFFFF, length, true, nullptr, false);
+    const Verdict verdict = CorruptionVerdict(report, counts);
+    c.check.corruptFound = verdict == Verdict::Corrupt;
+    return verdict;
 }
 
 }  // namespace legacy
