@@ -757,28 +757,25 @@ void CheckTextBlockCodes(std::span<const uint8_t> block, const TextBlockScan& sc
             else
                 damage(Text(Problem::FixedGates));
         } else {
-            if (len - e < 6) {
+            const FunctionLayout fn = ReadFunctionLayout(block.subspan(e));
+            if (!fn.HeadHeld()) {
                 damage(Text(Problem::IncompleteFunction));
                 continue;
             }
-            const auto size = static_cast<int16_t>(GetU16(block, e + 2));
-            if (size <= 0) {
+            if (fn.size == 0) {
                 damage(Text(Problem::InvalidEndLength));
                 continue;
             }
-            const size_t s = static_cast<size_t>(size);
-            if (e + s > len) {
+            if (fn.size > fn.Held()) {
                 damage(Text(Problem::BeyondBlock));
                 continue;
             }
-            if (s <= 6 || block[e + s - 1] != b || GetU16(block, e + s - 3) != s) {
+            if (!fn.Framed()) {
                 damage(Text(Problem::SizesDontMatch));
                 continue;
             }
-            const std::span<const uint8_t> fn = block.subspan(e, s);
-            const bool ids = (GetU8(fn, 4) & 0x80) != 0;
-            const uint32_t n = ids ? GetU8(fn, 5) : 0;
-            if (ids && 6 + 2 * size_t{n} > s - 3) {
+            const uint32_t n = fn.idCount;
+            if (fn.hasIds && !fn.IdsFit()) {
                 const std::string line = CannotFitLine(n);
                 damage(line.c_str());
                 continue;
@@ -786,7 +783,7 @@ void CheckTextBlockCodes(std::span<const uint8_t> block, const TextBlockScan& sc
             CloseCorruptRange(stretch, id, scan.block, stretch.start,
                               scan.blockOffset + static_cast<uint32_t>(e));
             for (uint32_t i = 0; i < n; ++i) {
-                const uint32_t ref = GetU16(fn, 6 + 2 * size_t{i});
+                const uint32_t ref = fn.Id(i);
                 if (scan.usage) {
                     if (ref != 0 && ref == scan.searchedId) {
                         const int32_t number = ++c.check.usageNumber;
@@ -804,7 +801,7 @@ void CheckTextBlockCodes(std::span<const uint8_t> block, const TextBlockScan& sc
                 else if (counting)
                     counter.CountUse(ref, false);
             }
-            e += s;
+            e += fn.size;
         }
     }
     CloseCorruptRange(stretch, id, scan.block, stretch.start,

@@ -112,6 +112,32 @@ struct BookingAhead {
     uint32_t undoBytes = 0;
 };
 
+// Uses and hidden uses of each packet counted apart from the entries, as
+// the older inspector's one-count check keeps them. One record per index
+// entry; packet id n is record n - 1.
+class UseCounts {
+public:
+    struct Count {
+        uint16_t uses = 0;
+        uint16_t hidden = 0;
+    };
+    UseCounts() = default;
+    explicit UseCounts(size_t entries) : counts_(entries) {}
+
+    size_t Size() const { return counts_.size(); }
+    // The counts of packet `id` (1 .. Size()).
+    Count At(uint32_t id) const { return id >= 1 && id <= counts_.size() ? counts_[id - 1] : Count{}; }
+    // One use; ids outside the table are not counted, and a count stops at 0xFFFF.
+    void Add(uint32_t id, bool hidden) {
+        if (id == 0 || id > counts_.size()) return;
+        uint16_t& n = hidden ? counts_[id - 1].hidden : counts_[id - 1].uses;
+        if (n != UINT16_MAX) ++n;
+    }
+
+private:
+    std::vector<Count> counts_;
+};
+
 struct CheckState {
     CheckTotals totals;
     int32_t countMismatches = 0;
@@ -150,6 +176,10 @@ struct CheckState {
     uint32_t undoMarkers = 0;
 
     BookingAhead ahead;
+
+    // The counts of a check that keeps them apart from the entries: made
+    // for that check and released with it, so nothing else counts into them.
+    UseCounts useCounts;
 };
 
 // Books one reference (the cross-reference pass). Nothing for id 0, an id

@@ -16,7 +16,6 @@ namespace engine {
 namespace {
 
 constexpr uint32_t kInvalidSize = 0xFFFFFFFF;
-constexpr int64_t kFunctionTrailer = 3;
 constexpr size_t kMaxCharFieldLine = 255;
 constexpr size_t kMaxCharStringLine = 511;
 
@@ -302,7 +301,7 @@ int ShowCharString(const char* caption, int16_t maximum) {
 
 void ShowDeletableData() {
     DescriberContext& d = D();
-    const int64_t trailer = int64_t{GetU16(d.function, 2)} - kFunctionTrailer;
+    const int64_t trailer = int64_t{ReadFunctionLayout(d.function).sizeWord} - kFunctionTrailer;
     if (d.cursor < trailer) HexDumpField("Deletable data.", trailer - d.cursor);
 }
 
@@ -494,15 +493,12 @@ void DescribeFunctionData(uint16_t group, uint16_t subfunction, std::span<const 
                           const DescriberBindings& with) {
     DescriberContext& d = D();
     // Nothing past the function's own size is read.
-    const size_t total = GetU16(function, 2);
-    if (total < function.size()) function = function.first(total);
+    function = FunctionBytes(function);
+    const FunctionLayout layout = ReadFunctionLayout(function);
     d.function = function;
     d.base = function;
     d.cursor = 5;  // code, subfunction, size word, flags
-    if (GetU8(function, 0) != kFirstDescribedGroup && (GetU8(function, 4) & 0x80)) {
-        const uint8_t ids = ReadFieldByte();
-        d.cursor += 2 * int64_t{ids};
-    }
+    if (layout.group != kFirstDescribedGroup && layout.hasIds) d.cursor = layout.dataArea;
     d.nonDeletableSize = ShowWordField("Size of Non-Deleteable Data: 0x%04X");
     Line(" ");
     FunctionDescriber describer = nullptr;

@@ -39,4 +39,30 @@ PacketLayout ReadPacketLayout(const IndexEntry& entry, std::span<const uint8_t> 
     return l;
 }
 
+FunctionLayout ReadFunctionLayout(std::span<const uint8_t> held) {
+    FunctionLayout l;
+    const size_t n = held.size();
+    l.bytes = held;
+    l.group = GetU8(held, 0);
+    l.flags = GetU8(held, 4);
+    l.sizeWord = GetU16(held, FunctionLayout::kSizeAt);
+    // A size word that reads as negative is no length.
+    l.size = l.sizeWord < 0x8000 ? l.sizeWord : 0;
+    l.hasIds = (l.flags & kFlagPrefixIds) != 0;
+    if (l.hasIds) {
+        l.idCount = GetU8(held, FunctionLayout::kCountAt);
+        l.idsHeld = n < 6 ? 0 : static_cast<uint32_t>(std::min<size_t>(l.idCount, (n - 6) / 2));
+        l.dataArea = FunctionLayout::IdAt(l.idCount);
+    }
+    if (l.size >= kFunctionTrailer && l.size <= n) {
+        l.trailerSize = GetU16(held, l.size - kFunctionTrailer);
+        l.trailerGroup = held[l.size - 1];
+    }
+    return l;
+}
+
+std::span<const uint8_t> FunctionBytes(std::span<const uint8_t> held) {
+    return held.first(std::min<size_t>(GetU16(held, FunctionLayout::kSizeAt), held.size()));
+}
+
 }  // namespace engine

@@ -389,32 +389,27 @@ void CutRemovedIds(const RepairJob& job, std::vector<uint8_t>& data, uint64_t fr
             e += (l != 0 && e + l <= to && data[e + l - 1] == b) ? l : 1;
             continue;
         }
-        if (to - e < 6) {
+        const FunctionLayout fn = ReadFunctionLayout(std::span<const uint8_t>(data).subspan(e, to - e));
+        if (!fn.HeadHeld() || !fn.Framed()) {
             ++e;
             continue;
         }
-        const int16_t sized = static_cast<int16_t>(GetU16(data, e + 2));
-        const uint64_t sz = sized > 0 ? static_cast<uint64_t>(sized) : 0;
-        if (sz <= 6 || e + sz > to || data[e + sz - 1] != b || GetU16(data, e + sz - 3) != sz) {
-            ++e;
-            continue;
-        }
-        const bool hasIds = (data[e + 4] & 0x80) != 0;
-        const uint32_t n = hasIds ? data[e + 5] : 0;
-        if (hasIds && 6 + 2 * uint64_t{n} <= sz - 3) {
+        const uint64_t sz = fn.size;
+        const uint32_t n = fn.idCount;
+        if (fn.hasIds && fn.IdsFit()) {
             std::vector<uint32_t> gone;
             for (uint32_t i = 0; i < n; ++i) {
-                const uint32_t id = GetU16(data, e + 6 + 2 * size_t{i});
+                const uint32_t id = fn.Id(i);
                 if (id != 0 && job.Removed(id)) gone.push_back(i);
             }
             if (!gone.empty() && gone.size() == n) {
                 cuts.push_back({e, e + sz});
             } else if (!gone.empty()) {
                 const uint32_t newSize = static_cast<uint32_t>(sz - 2 * gone.size());
-                SetU16(data.data() + e + 2, newSize);
-                data[e + 5] = static_cast<uint8_t>(n - gone.size());
-                SetU16(data.data() + e + sz - 3, newSize);
-                for (uint32_t i : gone) cuts.push_back({e + 6 + 2 * uint64_t{i}, e + 8 + 2 * uint64_t{i}});
+                SetU16(data.data() + e + FunctionLayout::kSizeAt, newSize);
+                data[e + FunctionLayout::kCountAt] = static_cast<uint8_t>(n - gone.size());
+                SetU16(data.data() + e + fn.TrailerAt(), newSize);
+                for (uint32_t i : gone) cuts.push_back({e + FunctionLayout::IdAt(i), e + FunctionLayout::IdAt(i + 1)});
             }
         }
         e += sz;
@@ -512,59 +507,53 @@ int64_t RemoveCorruptCodes(RepairJob& job, DocFile* out, DocFile* in, uint32_t i
     return static_cast<int64_t>(result.size());
 }
 
-int RebuildPrefixArea(RepairJob& job, DocFile* out, DocFile* in, uint32_t options) {
-    if (job.extract) return 0;
-    EngineContext& c = Ctx();
-    auto& packets = c.doc.packets;
-    const uint32_t count = static_cast<uint32_t>(packets.size());
-    const FileHeader& h = c.doc.header;
-    const uint32_t indexPos = h.IndexOffset() > 16 ? h.IndexOffset() : 16;
-    auto seekFailed = [] {
-        RepairBox(Text(Msg::SeekIndexFailed));
-        return 1;
-    };
-    ResetRepairState();
-    // The stored counts first: an entry that needs its min-use flag gets it
-    // before the removal rules read the flags.
-    if (!job.scramble && QWFixPacketCounts(job.log) == 0) return 1;
-    for (PacketEntry& p : packets) p.sourceOffset = p.entry.DataOffset();
+namespace {
 
-    const uint32_t length = c.doc.dataLength;
-    uint32_t running = indexPos + count * static_cast<uint32_t>(kIndexEntrySize);
-    bool removed = false;
-    if (options != 0) {
-        std::string reason;
-        bool writingTools = false;
-        for (uint32_t id = 1; id < count; ++id)
-            if (PacketRemovalReason(id, options, reason, writingTools))
-                RemovePacket(job, id, options, reason, writingTools);
-        for (uint32_t id = 1; id < count; ++id) {
-            PacketEntry& p = packets[id];
-            const IndexEntry& e = p.entry;
-            // Data the file does not hold cannot be laid out again.
-            if (e.Type() != 0 && (e.DataOffset() > length || e.DataSize() > length - e.DataOffset())) {
-                AddListLine(job.log, Format("All references to prefix packet 0x%X were removed!!!", id));
-                const uint32_t source = p.sourceOffset;
-                p = PacketEntry{};
-                p.sourceOffset = source;
-                job.MarkRemoved(id, count);
-            }
-        }
-        removed = !job.removed.empty();
-        // Every entry, available ones too, gets the running position.
-        for (uint32_t id = 1; id < count; ++id) {
-            IndexEntry& e = packets[id].entry;
-            SetOffset(e, running);
-            if (e.Type() != 0) running += e.DataSize();
+int SeekFailed() {
+    RepairBox(Text(Msg::SeekIndexFailed));
+    return 1;
+}
+
+// The packets the options remove, and those whose data the file does not
+// hold, go; every entry gets its place one behind the other from
+// `running` on, which ends past the last. Whether any went.
+bool LayOutPackets(RepairJob& job, uint32_t options, uint32_t& running) {
+    auto& packets = Ctx().doc.packets;
+    const uint32_t count = static_cast<uint32_t>(packets.size());
+    const uint32_t length = Ctx().doc.dataLength;
+    std::string reason;
+    bool writingTools = false;
+    for (uint32_t id = 1; id < count; ++id)
+        if (PacketRemovalReason(id, options, reason, writingTools))
+            RemovePacket(job, id, options, reason, writingTools);
+    for (uint32_t id = 1; id < count; ++id) {
+        PacketEntry& p = packets[id];
+        const IndexEntry& e = p.entry;
+        // Data the file does not hold cannot be laid out again.
+        if (e.Type() != 0 && (e.DataOffset() > length || e.DataSize() > length - e.DataOffset())) {
+            AddListLine(job.log, Format("All references to prefix packet 0x%X were removed!!!", id));
+            const uint32_t source = p.sourceOffset;
+            p = PacketEntry{};
+            p.sourceOffset = source;
+            job.MarkRemoved(id, count);
         }
     }
-    if (!Seek(out, indexPos)) return seekFailed();
-    if (WriteIndex(out, job.log) == 0) return 1;
-    if (!Seek(in, indexPos + count * static_cast<uint32_t>(kIndexEntrySize))) return seekFailed();
+    const bool removed = !job.removed.empty();
+    // Every entry, available ones too, gets the running position.
+    for (uint32_t id = 1; id < count; ++id) {
+        IndexEntry& e = packets[id].entry;
+        SetOffset(e, running);
+        if (e.Type() != 0) running += e.DataSize();
+    }
+    return removed;
+}
 
-    // A packet that changes size moves every later one: the difference so far.
-    int64_t shift = 0;
-    bool resized = false;
+// Copies every packet's data to its new place, mending those the options
+// touch, and moves the later ones by what a mended packet's size changed
+// (`shift`, `resized`). 1 after a failure's box.
+int CopyPackets(RepairJob& job, DocFile* out, DocFile* in, uint32_t options, int64_t& shift, bool& resized) {
+    auto& packets = Ctx().doc.packets;
+    const uint32_t count = static_cast<uint32_t>(packets.size());
     // Where both files stand after a plain copy: packets lie one behind the
     // other, and a seek to where a file already is would be a system call
     // for each packet. -1: not known.
@@ -579,7 +568,7 @@ int RebuildPrefixArea(RepairJob& job, DocFile* out, DocFile* in, uint32_t option
         IndexEntry& e = p.entry;
         if (shift != 0) SetOffset(e, static_cast<uint32_t>(e.DataOffset() + shift));
         if (e.DataSize() == 0) continue;
-        if (!seekTo(in, p.sourceOffset, inAt)) return seekFailed();
+        if (!seekTo(in, p.sourceOffset, inAt)) return SeekFailed();
         const bool blocks = (e.Flags() & kFlagTextBlocks) != 0;
         const bool rewrite = options != 0 && blocks &&
                              (((options & kRepairCorruption) && !OwnedBy(id).empty()) ||
@@ -592,7 +581,7 @@ int RebuildPrefixArea(RepairJob& job, DocFile* out, DocFile* in, uint32_t option
             SetSize(e, static_cast<uint32_t>(n));
             resized = true;
         } else {
-            if (!seekTo(out, e.DataOffset(), outAt)) return seekFailed();
+            if (!seekTo(out, e.DataOffset(), outAt)) return SeekFailed();
             uint32_t copied = 0;
             if (CopyBytes(job, out, in, e.DataSize(), &copied) != 0) return 1;
             inAt = int64_t{p.sourceOffset} + copied;
@@ -613,25 +602,60 @@ int RebuildPrefixArea(RepairJob& job, DocFile* out, DocFile* in, uint32_t option
             }
         }
     }
-    running = static_cast<uint32_t>(running + shift);
+    return 0;
+}
 
+// The document area starts where the packets now end (`running`): the
+// header says so, and the index is written again when anything in it
+// changed. Both files are left at their document areas. 1 after a failure's box.
+int PlaceDocumentArea(RepairJob& job, DocFile* out, DocFile* in, uint32_t options, uint32_t running, bool changed) {
+    const FileHeader& h = Ctx().doc.header;
     uint32_t docOffset = h.DocOffset();
     if (options != 0) {
         if (running != h.DocOffset()) {
-            FileHeader changed = h;
-            SetU32(changed.bytes + 4, running);
-            if (!Seek(out, 0) || !WriteAll(out, changed.bytes, 16)) {
+            FileHeader moved = h;
+            SetU32(moved.bytes + 4, running);
+            if (!Seek(out, 0) || !WriteAll(out, moved.bytes, 16)) {
                 RepairBox("I/O Error.  Write to Index area failed");
                 return 1;
             }
             AddListLine(job.log, Format("Document start position changed from 0x%X to 0x%X.", h.DocOffset(), running));
         }
         // Sizes and offsets changed since the index was written.
-        if ((running != h.DocOffset() || resized || removed) && WriteIndex(out, job.log) == 0) return 1;
+        if ((running != h.DocOffset() || changed) && WriteIndex(out, job.log) == 0) return 1;
         docOffset = running;
     }
-    if (!Seek(out, docOffset) || !Seek(in, h.DocOffset())) return seekFailed();
+    if (!Seek(out, docOffset) || !Seek(in, h.DocOffset())) return SeekFailed();
     return 0;
+}
+
+}  // namespace
+
+int RebuildPrefixArea(RepairJob& job, DocFile* out, DocFile* in, uint32_t options) {
+    if (job.extract) return 0;
+    EngineContext& c = Ctx();
+    auto& packets = c.doc.packets;
+    const uint32_t count = static_cast<uint32_t>(packets.size());
+    const FileHeader& h = c.doc.header;
+    const uint32_t indexPos = h.IndexOffset() > 16 ? h.IndexOffset() : 16;
+    ResetRepairState();
+    // The stored counts first: an entry that needs its min-use flag gets it
+    // before the removal rules read the flags.
+    if (!job.scramble && QWFixPacketCounts(job.log) == 0) return 1;
+    for (PacketEntry& p : packets) p.sourceOffset = p.entry.DataOffset();
+
+    uint32_t running = indexPos + count * static_cast<uint32_t>(kIndexEntrySize);
+    const bool removed = options != 0 && LayOutPackets(job, options, running);
+    if (!Seek(out, indexPos)) return SeekFailed();
+    if (WriteIndex(out, job.log) == 0) return 1;
+    if (!Seek(in, indexPos + count * static_cast<uint32_t>(kIndexEntrySize))) return SeekFailed();
+
+    // A packet that changes size moves every later one: the difference so far.
+    int64_t shift = 0;
+    bool resized = false;
+    if (CopyPackets(job, out, in, options, shift, resized) != 0) return 1;
+    running = static_cast<uint32_t>(running + shift);
+    return PlaceDocumentArea(job, out, in, options, running, resized || removed);
 }
 
 // A child list naming a removed packet would name an available entry: the
@@ -733,19 +757,14 @@ std::span<const uint8_t> Cached(DocFile* in, uint32_t at, uint32_t n) {
 // What the walker's probe yields for a sound function (its id count and
 // size), read from its bytes; false sends anything else to the walker.
 bool MeasureFunction(DocFile* in, uint32_t offset, uint32_t* ids, uint32_t* size) {
-    const std::span<const uint8_t> head = Cached(in, offset, 6);
-    if (head.size() < 6 || head[0] < 0xD1 || head[0] > 0xEF) return false;
-    const int16_t s = static_cast<int16_t>(GetU16(head, 2));
-    if (s <= 6) return false;
-    const auto len = static_cast<uint32_t>(s);
-    const std::span<const uint8_t> fn = Cached(in, offset, len);
-    if (fn.size() < len || fn[len - 1] != head[0] || GetU16(fn, len - 3) != len) return false;
-    const uint32_t n = (fn[4] & 0x80) ? fn[5] : 0;
-    if (6 + 2 * n > len - 3) return false;
-    for (uint32_t i = 0; i < n; ++i)
-        if (GetU16(fn, 6 + 2 * size_t{i}) >= Ctx().doc.packets.size()) return false;
-    *ids = n;
-    *size = len;
+    const FunctionLayout head = ReadFunctionLayout(Cached(in, offset, 6));
+    if (!head.HeadHeld() || head.group < 0xD1 || head.group > 0xEF || head.size <= 6) return false;
+    const FunctionLayout fn = ReadFunctionLayout(Cached(in, offset, head.size));
+    if (!fn.Framed() || !fn.IdsFit()) return false;
+    for (uint32_t i = 0; i < fn.idCount; ++i)
+        if (fn.Id(i) >= Ctx().doc.packets.size()) return false;
+    *ids = fn.idCount;
+    *size = fn.size;
     return true;
 }
 
@@ -794,19 +813,19 @@ bool RemoveFunctionRef(DocFile* in, size_t slot) {
         return true;
     }
     if (n > ids) return false;
-    const std::span<const uint8_t> list = Cached(in, offset + 6, 2 * ids);
+    const std::span<const uint8_t> list = Cached(in, offset + FunctionLayout::IdAt(0), 2 * ids);
     for (uint32_t i = 0; i < ids; ++i) {
         if (GetU16(list, 2 * size_t{i}) != ref.referenced) continue;
-        const uint32_t at = offset + 6 + 2 * i;
+        const uint32_t at = offset + FunctionLayout::IdAt(i);
         // The same id named twice: each reference takes its own.
         IndexOwnRanges();
         if (Repairs().cutAt.Find(at)) continue;
         markHandled();
         const uint32_t newSize = size - 2 * n;
         // Size fields are replaced whole: both bytes of each.
-        SetByteReplacement(offset + 2, 2, static_cast<uint16_t>(newSize));
-        SetByteReplacement(offset + 5, 1, static_cast<uint16_t>(ids - n));
-        SetByteReplacement(offset + size - 3, 2, static_cast<uint16_t>(newSize));
+        SetByteReplacement(offset + FunctionLayout::kSizeAt, 2, static_cast<uint16_t>(newSize));
+        SetByteReplacement(offset + FunctionLayout::kCountAt, 1, static_cast<uint16_t>(ids - n));
+        SetByteReplacement(offset + size - kFunctionTrailer, 2, static_cast<uint16_t>(newSize));
         AppendInvalidRange(kRangeDamage, kRepairBlock, at, 2);
         return true;
     }
@@ -874,8 +893,290 @@ int ExtractDocumentText(RepairJob& job, DocFile* out, DocFile* in) {
     return ExtractTextBlock(out, in, job.log, 0, static_cast<uint32_t>(end)) != 0 ? 0 : 1;
 }
 
+namespace {
+
+constexpr size_t kNoRange = SIZE_MAX;
+
+// The admitted ranges by start, list order on equal starts: walking this
+// order finds what FindNextRange would, once per range. Those the mending
+// of functions adds on the way join through a heap.
+class AdmittedRanges {
+public:
+    AdmittedRanges(uint32_t options, uint32_t end)
+        : ranges_(Ctx().check.ranges), options_(options), end_(end), seen_(ranges_.size()) {
+        order_.reserve(ranges_.size());
+        for (size_t i = 0; i < ranges_.size(); ++i)
+            if (Admitted(ranges_[i], options)) order_.push_back(static_cast<uint32_t>(i));
+        SortByStart(order_, [&](uint32_t i) { return ranges_[i].start; });
+    }
+
+    // The first range that starts at `at` or later and before the end; kNoRange: none.
+    size_t Next(uint32_t at) {
+        for (; seen_ < ranges_.size(); ++seen_) {
+            if (!Admitted(ranges_[seen_], options_)) continue;
+            added_.push_back(static_cast<uint32_t>(seen_));
+            std::push_heap(added_.begin(), added_.end(), Later{ranges_});
+        }
+        while (k_ < order_.size() && ranges_[order_[k_]].start < at) ++k_;
+        while (!added_.empty() && ranges_[added_.front()].start < at) {
+            std::pop_heap(added_.begin(), added_.end(), Later{ranges_});
+            added_.pop_back();
+        }
+        size_t best = k_ < order_.size() ? order_[k_] : kNoRange;
+        if (!added_.empty() && (best == kNoRange || Later{ranges_}(static_cast<uint32_t>(best), added_.front())))
+            best = added_.front();
+        return best != kNoRange && ranges_[best].start < end_ ? best : kNoRange;
+    }
+
+private:
+    struct Later {
+        const LargeTable<InvalidRange>& ranges;
+        bool operator()(uint32_t a, uint32_t b) const {
+            return ranges[a].start != ranges[b].start ? ranges[a].start > ranges[b].start : a > b;
+        }
+    };
+
+    const LargeTable<InvalidRange>& ranges_;
+    const uint32_t options_;
+    const uint32_t end_;
+    std::vector<uint32_t> order_;
+    size_t k_ = 0;
+    std::vector<uint32_t> added_;
+    size_t seen_;
+};
+
+// The body streams through two buffers: the input read ahead in large
+// blocks, the output written in blocks of at least kBlock. An output kept
+// in memory lends its own room for the block, so the block is not copied
+// again.
+class BodyStream {
+public:
+    static constexpr size_t kBlock = 1u << 20, kRoom = 2 * kBlock + 2;
+
+    BodyStream(RepairJob& job, DocFile* out, DocFile* in, uint32_t at, uint32_t end)
+        : job_(job), out_(out), in_(in), end_(end), aheadAt_(at) {
+        Room(kRoom);
+    }
+
+    void Put(const uint8_t* bytes, size_t n) {
+        if (fill_ + n > capacity_) Room(fill_ + n + kBlock);
+        std::memcpy(block_ + fill_, bytes, n);
+        fill_ += n;
+    }
+
+    bool Flush() {
+        if (!WriteAll(out_, block_, fill_)) {
+            WriteFailedBox(job_, job_.outputName);
+            return false;
+        }
+        fill_ = 0;
+        Room(kRoom);
+        return true;
+    }
+
+    // The input's block at `from`: false after a failed read (its box shown).
+    bool ReadAhead(uint32_t from) {
+        aheadAt_ = from;
+        ahead_.resize(std::min<uint32_t>(kBlock, end_ - from));
+        size_t got = 0;
+        if (!Seek(in_, from)) {
+            RepairBox(Text(Msg::ErrorReadingFile) + in_->path);
+            return false;
+        }
+        while (got < ahead_.size()) {
+            const int32_t n = ReadDocFile(in_, ahead_.data() + got, static_cast<uint32_t>(ahead_.size() - got));
+            if (n < 0) {
+                RepairBox(Text(Msg::ErrorReadingFile) + in_->path);
+                return false;
+            }
+            if (n == 0) break;
+            got += static_cast<size_t>(n);
+        }
+        ahead_.resize(got);
+        return true;
+    }
+
+    // Copies the input's bytes [from, to); a short input ends the copy. 1
+    // after a failure's box.
+    int CopyTo(uint32_t to, uint32_t from) {
+        while (from < to) {
+            if (from < aheadAt_ || from >= aheadAt_ + ahead_.size()) {
+                if (!ReadAhead(from)) return 1;
+                if (ahead_.empty()) return 0;
+            }
+            const size_t at = from - aheadAt_;
+            const size_t take = std::min<size_t>(to - from, ahead_.size() - at);
+            Put(ahead_.data() + at, take);
+            from += static_cast<uint32_t>(take);
+            if (fill_ >= kBlock && !Flush()) return 1;
+        }
+        return 0;
+    }
+
+    // The input read ahead, and where it lies.
+    const std::vector<uint8_t>& Ahead() const { return ahead_; }
+    uint32_t AheadAt() const { return aheadAt_; }
+
+private:
+    // Room for `size` bytes from the block's start, what it holds kept:
+    // the output's room keeps its bytes as it grows, our own buffer too, but
+    // a move from one to the other takes them along.
+    void Room(size_t size) {
+        capacity_ = size;
+        const uint8_t* const held = block_;
+        const bool heldOwn = held && held == own_.data();
+        block_ = DocFileRoom(out_, static_cast<uint32_t>(size));
+        if (!block_) {
+            own_.resize(size);
+            if (!heldOwn && fill_) std::memcpy(own_.data(), held, fill_);
+            block_ = own_.data();
+        } else if (heldOwn && fill_) {
+            std::memcpy(block_, held, fill_);
+        }
+    }
+
+    RepairJob& job_;
+    DocFile* const out_;
+    DocFile* const in_;
+    const uint32_t end_;
+    std::vector<uint8_t> ahead_, own_;
+    uint32_t aheadAt_;
+    uint8_t* block_ = nullptr;
+    size_t fill_ = 0, capacity_ = 0;
+};
+
+// The log line of a range acted on.
+std::string_view RangeLine(const InvalidRange& r, char (&line)[128]) {
+    char* to = line;
+    if (r.owner == kRangeByteFix) {
+        to = PutText(to, "Fixed Code 0x");
+        to = PutHex(to, r.start, 4);
+        to = PutText(to, ", Use Count set to ");
+        to = std::to_chars(to, line + sizeof line, r.value).ptr;
+    } else {
+        to = PutText(to, "0x");
+        to = PutHex(to, r.end - r.start, 2);
+        to = PutText(to, r.owner == kRangeUndo ? " Bytes of Undo info removed, starting at offset 0x"
+                                               : " Bytes of Corruption info removed, starting at offset 0x");
+        to = PutHex(to, r.start, 1);
+        *to++ = ' ';
+    }
+    return std::string_view(line, static_cast<size_t>(to - line));
+}
+
+// The body's copy from where the input stands to its end: the ranges cut
+// or replaced, the functions naming removed packets mended on the way.
+class BodyCopy {
+public:
+    BodyCopy(RepairJob& job, DocFile* out, DocFile* in, uint32_t options, uint32_t at, uint32_t end)
+        : job_(job),
+          in_(in),
+          end_(end),
+          ranges_(Ctx().check.ranges),
+          refs_(Ctx().check.refs),
+          admitted_(options, end),
+          slots_(OrphanFunctionSlots(job, options)),
+          stream_(job, out, in, at, end),
+          pos_(at) {}
+
+    // 1 after a failure's box.
+    int Run() {
+        char line[128];
+        size_t cur = Next();
+        while (cur != kNoRange) {
+            const InvalidRange r = ranges_[cur];
+            if (stream_.CopyTo(r.start, pos_) != 0) return 1;
+            if (r.owner == kRangeByteFix) {
+                // One byte, or both of a 16-bit field, little-endian.
+                const uint8_t value[2] = {static_cast<uint8_t>(r.value), static_cast<uint8_t>(r.value >> 8)};
+                stream_.Put(value, r.end - r.start >= 2 ? 2 : 1);
+            }
+            pos_ = std::max(r.end, r.start + 1);
+            const uint32_t after = pos_;
+            cur = Next();
+            if (failed_) return 1;
+            // A range is told when bytes are copied behind it: not when the
+            // next one touches it, nor the last one.
+            if (cur != kNoRange && ranges_[cur].start > after) AddListLine(job_.log, RangeLine(r, line));
+        }
+        if (failed_) return 1;
+        // Functions past the end of the data: their references are marked all the same.
+        while (nextSlot_ < slots_.size()) RemoveFunctionRef(in_, slots_[nextSlot_++]);
+        if (pos_ < end_ && stream_.CopyTo(end_, pos_) != 0) return 1;
+        return stream_.Flush() ? 0 : 1;
+    }
+
+private:
+    static constexpr uint32_t kLargestFunction = 0x7FFF;
+
+    // The next range to act on at `pos_`. The functions that start before it
+    // are mended first, as their cuts may come before it; nothing is cut
+    // between `pos_` and such a function, so the copy runs on to it and
+    // lends the function its bytes.
+    size_t Next() {
+        for (;;) {
+            const size_t cand = admitted_.Next(pos_);
+            const uint32_t limit = cand != kNoRange ? ranges_[cand].start : end_;
+            if (nextSlot_ == slots_.size() || refs_[slots_[nextSlot_]].offset >= limit) return cand;
+            const uint32_t f = refs_[slots_[nextSlot_]].offset;
+            if (f > pos_) {
+                if (stream_.CopyTo(f, pos_) != 0) {
+                    failed_ = true;
+                    return kNoRange;
+                }
+                pos_ = f;
+            }
+            const uint32_t aheadAt = stream_.AheadAt();
+            if (f == pos_ && (f < aheadAt || uint64_t{f} + std::min(kLargestFunction, end_ - f) >
+                                                 uint64_t{aheadAt} + stream_.Ahead().size())) {
+                if (!stream_.ReadAhead(f)) {
+                    failed_ = true;
+                    return kNoRange;
+                }
+            }
+            const LentBlock lent(stream_.Ahead(), stream_.AheadAt());
+            RemoveFunctionRef(in_, slots_[nextSlot_++]);
+        }
+    }
+
+    RepairJob& job_;
+    DocFile* const in_;
+    const uint32_t end_;
+    const LargeTable<InvalidRange>& ranges_;
+    const LargeTable<PacketRef>& refs_;
+    AdmittedRanges admitted_;
+    const std::vector<uint32_t> slots_;
+    size_t nextSlot_ = 0;
+    BodyStream stream_;
+    uint32_t pos_;
+    bool failed_ = false;
+};
+
+// The output's length in the header that holds it, and a scramble of the
+// body copied from `bodyAt` on. 1 after a failure's box.
+int FinishBody(RepairJob& job, DocFile* out, uint32_t bodyAt) {
+    const int32_t total = SeekDocFile(out, 0, 2);
+    if (total < 0) {
+        RepairBox("I/O Error.  Seek to EOF failed");
+        return 1;
+    }
+    if (Ctx().doc.header.IndexOffset() > 24) {
+        uint8_t len[4];
+        SetU32(len, static_cast<uint32_t>(total));
+        if (!Seek(out, 20) || !WriteAll(out, len, 4)) {
+            RepairBox(Text(Msg::SeekIndexFailed));
+            return 1;
+        }
+    }
+    if (job.scramble &&
+        ScrambleTextBlock(out, job.log, bodyAt, static_cast<uint32_t>(total) - bodyAt) == 0)
+        return 1;
+    return 0;
+}
+
+}  // namespace
+
 int CopyDocumentBody(RepairJob& job, DocFile* out, DocFile* in, uint32_t options) {
-    EngineContext& c = Ctx();
     if (job.extract) {
         ExtractDocumentText(job, out, in);
         return 1;
@@ -887,210 +1188,9 @@ int CopyDocumentBody(RepairJob& job, DocFile* out, DocFile* in, uint32_t options
         RepairBox(Text(Msg::ErrorReadingFile) + in->path);
         return 1;
     }
-    const uint32_t end = static_cast<uint32_t>(inEnd);
-    const auto& ranges = c.check.ranges;
-    const auto& refs = c.check.refs;
-    constexpr size_t kNone = SIZE_MAX;
-    // The admitted ranges by start, list order on equal starts: walking
-    // this order finds what FindNextRange would, once per range. Those the
-    // mending of functions adds on the way join through a heap.
-    std::vector<uint32_t> order;
-    order.reserve(ranges.size());
-    for (size_t i = 0; i < ranges.size(); ++i)
-        if (Admitted(ranges[i], options)) order.push_back(static_cast<uint32_t>(i));
-    SortByStart(order, [&](uint32_t i) { return ranges[i].start; });
-    size_t k = 0;
-    std::vector<uint32_t> added;
-    size_t seen = ranges.size();
-    auto later = [&](uint32_t a, uint32_t b) {
-        return ranges[a].start != ranges[b].start ? ranges[a].start > ranges[b].start : a > b;
-    };
-    auto peek = [&](uint32_t at) {
-        for (; seen < ranges.size(); ++seen) {
-            if (!Admitted(ranges[seen], options)) continue;
-            added.push_back(static_cast<uint32_t>(seen));
-            std::push_heap(added.begin(), added.end(), later);
-        }
-        while (k < order.size() && ranges[order[k]].start < at) ++k;
-        while (!added.empty() && ranges[added.front()].start < at) {
-            std::pop_heap(added.begin(), added.end(), later);
-            added.pop_back();
-        }
-        size_t best = k < order.size() ? order[k] : kNone;
-        if (!added.empty() && (best == kNone || later(static_cast<uint32_t>(best), added.front())))
-            best = added.front();
-        return best != kNone && ranges[best].start < end ? best : kNone;
-    };
-    const std::vector<uint32_t> slots = OrphanFunctionSlots(job, options);
-    size_t nextSlot = 0;
-
-    // The body streams through two buffers: the input read ahead in large
-    // blocks, the output written in blocks of at least kBlock. An output
-    // kept in memory lends its own room for the block, so the block is not
-    // copied again.
-    constexpr size_t kBlock = 1u << 20, kRoom = 2 * kBlock + 2;
-    constexpr uint32_t kLargestFunction = 0x7FFF;
-    std::vector<uint8_t> ahead, own;
-    uint32_t aheadAt = static_cast<uint32_t>(inAt);
-    uint8_t* block = nullptr;
-    size_t fill = 0, capacity = 0;
-    // Room for `size` bytes from the block's start, what it holds kept:
-    // the output's room keeps its bytes as it grows, our own buffer too, but
-    // a move from one to the other takes them along.
-    auto room = [&](size_t size) {
-        capacity = size;
-        const uint8_t* const held = block;
-        const bool heldOwn = held && held == own.data();
-        block = DocFileRoom(out, static_cast<uint32_t>(size));
-        if (!block) {
-            own.resize(size);
-            if (!heldOwn && fill) std::memcpy(own.data(), held, fill);
-            block = own.data();
-        } else if (heldOwn && fill) {
-            std::memcpy(block, held, fill);
-        }
-    };
-    auto put = [&](const uint8_t* bytes, size_t n) {
-        if (fill + n > capacity) room(fill + n + kBlock);
-        std::memcpy(block + fill, bytes, n);
-        fill += n;
-    };
-    auto flush = [&] {
-        if (!WriteAll(out, block, fill)) {
-            WriteFailedBox(job, job.outputName);
-            return false;
-        }
-        fill = 0;
-        room(kRoom);
-        return true;
-    };
-    room(kRoom);
-    // The input's block at `from`: false after a failed read (its box shown).
-    auto readAhead = [&](uint32_t from) {
-        aheadAt = from;
-        ahead.resize(std::min<uint32_t>(kBlock, end - from));
-        size_t got = 0;
-        if (!Seek(in, from)) {
-            RepairBox(Text(Msg::ErrorReadingFile) + in->path);
-            return false;
-        }
-        while (got < ahead.size()) {
-            const int32_t n = ReadDocFile(in, ahead.data() + got, static_cast<uint32_t>(ahead.size() - got));
-            if (n < 0) {
-                RepairBox(Text(Msg::ErrorReadingFile) + in->path);
-                return false;
-            }
-            if (n == 0) break;
-            got += static_cast<size_t>(n);
-        }
-        ahead.resize(got);
-        return true;
-    };
-    // Copies the input's bytes [from, to); a short input ends the copy.
-    auto copyTo = [&](uint32_t to, uint32_t from) {
-        while (from < to) {
-            if (from < aheadAt || from >= aheadAt + ahead.size()) {
-                if (!readAhead(from)) return 1;
-                if (ahead.empty()) return 0;
-            }
-            const size_t at = from - aheadAt;
-            const size_t take = std::min<size_t>(to - from, ahead.size() - at);
-            put(ahead.data() + at, take);
-            from += static_cast<uint32_t>(take);
-            if (fill >= kBlock && !flush()) return 1;
-        }
-        return 0;
-    };
-
-    uint32_t pos = static_cast<uint32_t>(inAt);
-    bool failed = false;
-    // The next range to act on at `pos`. The functions that start before it
-    // are mended first, as their cuts may come before it; nothing is cut
-    // between `pos` and such a function, so the copy runs on to it and
-    // lends the function its bytes.
-    auto next = [&]() -> size_t {
-        for (;;) {
-            const size_t cand = peek(pos);
-            const uint32_t limit = cand != kNone ? ranges[cand].start : end;
-            if (nextSlot == slots.size() || refs[slots[nextSlot]].offset >= limit) return cand;
-            const uint32_t f = refs[slots[nextSlot]].offset;
-            if (f > pos) {
-                if (copyTo(f, pos) != 0) {
-                    failed = true;
-                    return kNone;
-                }
-                pos = f;
-            }
-            if (f == pos && (f < aheadAt || uint64_t{f} + std::min(kLargestFunction, end - f) >
-                                                    uint64_t{aheadAt} + ahead.size())) {
-                if (!readAhead(f)) {
-                    failed = true;
-                    return kNone;
-                }
-            }
-            const LentBlock lent(ahead, aheadAt);
-            RemoveFunctionRef(in, slots[nextSlot++]);
-        }
-    };
-
-    char line[128];
-    size_t cur = next();
-    while (cur != kNone) {
-        const InvalidRange r = ranges[cur];
-        if (copyTo(r.start, pos) != 0) return 1;
-        if (r.owner == kRangeByteFix) {
-            // One byte, or both of a 16-bit field, little-endian.
-            const uint8_t value[2] = {static_cast<uint8_t>(r.value), static_cast<uint8_t>(r.value >> 8)};
-            put(value, r.end - r.start >= 2 ? 2 : 1);
-        }
-        pos = std::max(r.end, r.start + 1);
-        const uint32_t after = pos;
-        cur = next();
-        if (failed) return 1;
-        // A range is told when bytes are copied behind it: not when the
-        // next one touches it, nor the last one.
-        if (cur != kNone && ranges[cur].start > after) {
-            char* to = line;
-            if (r.owner == kRangeByteFix) {
-                to = PutText(to, "Fixed Code 0x");
-                to = PutHex(to, r.start, 4);
-                to = PutText(to, ", Use Count set to ");
-                to = std::to_chars(to, line + sizeof line, r.value).ptr;
-            } else {
-                to = PutText(to, "0x");
-                to = PutHex(to, r.end - r.start, 2);
-                to = PutText(to, r.owner == kRangeUndo ? " Bytes of Undo info removed, starting at offset 0x"
-                                                       : " Bytes of Corruption info removed, starting at offset 0x");
-                to = PutHex(to, r.start, 1);
-                *to++ = ' ';
-            }
-            AddListLine(job.log, std::string_view(line, static_cast<size_t>(to - line)));
-        }
-    }
-    if (failed) return 1;
-    // Functions past the end of the data: their references are marked all the same.
-    while (nextSlot < slots.size()) RemoveFunctionRef(in, slots[nextSlot++]);
-    if (pos < end && copyTo(end, pos) != 0) return 1;
-    if (!flush()) return 1;
-
-    const int32_t total = SeekDocFile(out, 0, 2);
-    if (total < 0) {
-        RepairBox("I/O Error.  Seek to EOF failed");
-        return 1;
-    }
-    if (c.doc.header.IndexOffset() > 24) {
-        uint8_t len[4];
-        SetU32(len, static_cast<uint32_t>(total));
-        if (!Seek(out, 20) || !WriteAll(out, len, 4)) {
-            RepairBox(Text(Msg::SeekIndexFailed));
-            return 1;
-        }
-    }
-    if (job.scramble &&
-        ScrambleTextBlock(out, job.log, static_cast<uint32_t>(outAt),
-                          static_cast<uint32_t>(total) - static_cast<uint32_t>(outAt)) == 0)
-        return 1;
-    return 0;
+    BodyCopy copy(job, out, in, options, static_cast<uint32_t>(inAt), static_cast<uint32_t>(inEnd));
+    if (copy.Run() != 0) return 1;
+    return FinishBody(job, out, static_cast<uint32_t>(outAt));
 }
 
 }  // namespace engine

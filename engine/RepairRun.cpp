@@ -280,14 +280,122 @@ int OpenRepairOutput(RepairJob& job, DocFile* in, DocFile** out, bool ask) {
     return 0;
 }
 
-int RepairDocument(RepairJob& job) {
-    EngineContext& c = Ctx();
+namespace {
+
+// The log's head line: what the run does.
+std::string RunHeadLine(const RepairJob& job) {
     std::string header = "Processing ";
     if (job.repairCorruption) header += ": REPAIRING CORRUPTION ";
     if (job.removeUndo) header += ": REMOVING UNDO INFORMATION ";
     if (job.removeUnusedStyles) header += ": REMOVING UNUSED STYLES";
     if (job.scramble) header += ": REPLACING ALL ASCII TEXT WITH \"Z\"'s";
     if (job.extract) header += ": Extracting all ASCII text from the file";
+    return header;
+}
+
+// OpenRepairOutput's result when the person gave no other name.
+constexpr int kNoOutputName = 2;
+
+// Opens the run's output, asking for another name while the one given is
+// refused and a host can ask: OpenRepairOutput's result, or kNoOutputName.
+int OpenOutputAsking(RepairJob& job, DocFile* in, DocFile** out, PhaseClock& clock) {
+    const bool prompts = job.prompts;
+    int r = OpenRepairOutput(job, in, out, true);
+    job.prompts = false;
+    while (r == 1 && job.host) {
+        std::optional<std::string> name = job.host->AskOutputName(job.outputName);
+        if (!name) {
+            r = kNoOutputName;
+            break;
+        }
+        job.outputName = *name;
+        if (IsInput(*name, in)) job.outputReplacesInput = true;
+        clock.Restart();  // the dialog's time is the user's
+        r = OpenRepairOutput(job, in, out, true);
+    }
+    job.prompts = prompts;
+    return r;
+}
+
+bool WriteFailed(RepairJob& job, bool inPlace) {
+    WriteFailedBox(job, inPlace ? job.repairedFileName : job.outputName);
+    return false;
+}
+
+// The run's passes into the output: the extraction, or the check of the
+// input, the prefix area, the body, the check of the copy and its index.
+// False when one failed (after its box) or the check was cancelled.
+bool RunPasses(RepairJob& job, DocFile* out, DocFile* in, bool inPlace, PhaseClock& clock) {
+    if (job.extract) return CopyHeader(job, out, in) == 0 && ExtractDocumentText(job, out, in) == 0;
+    EngineContext& c = Ctx();
+    const uint32_t options = job.Options();
+    bool ok = true;
+    // The run's own full check of the file it reads: never the tables
+    // some earlier operation left.
+    c.doc.packets.clear();
+    c.check.refs.clear();
+    c.check.ranges.clear();
+    c.check.complete = false;
+    RunDocumentCheck(in, SilentTarget());
+    clock.Done("check");
+    if (!c.check.complete) {
+        AddListLine(job.log, Text(Msg::RepairCanceled));
+        ok = false;
+    }
+    ok = ok && CopyHeader(job, out, in) == 0 && RebuildPrefixArea(job, out, in, options) == 0;
+    clock.Done("prefix");
+    ok = ok && CopyDocumentBody(job, out, in, options) == 0;
+    clock.Done("body");
+    // The copy goes to the file while it is checked from memory.
+    if (ok && BeginFlushDocFile(out) != 0) ok = WriteFailed(job, inPlace);
+    if (!ok) return false;
+    // The copy is checked as the document it is now.
+    c.doc.packets.clear();
+    c.check.refs.clear();
+    c.doc.changed = true;
+    const int32_t length = SeekDocFile(out, 0, 2);
+    c.doc.dataLength = length > 0 ? static_cast<uint32_t>(length) : 0;
+    ListTarget* report = job.findings ? job.findings : SilentTarget();
+    if (RecheckDocument(out, report) == 0) ok = false;
+    clock.Done("recheck");
+    if (ok && FlushDocFile(out) != 0) ok = WriteFailed(job, inPlace);
+    clock.Done("write");
+    if (ok && !job.scramble && c.check.complete)
+        ok = QWFixPacketCounts(job.log) == 1 && WriteIndex(out, job.log) == 1;
+    clock.Done("index");
+    return ok;
+}
+
+// Puts the finished output in place of its target. False when that failed
+// (after its box).
+bool CommitRun(RepairJob& job, DocFile* out, bool inPlace) {
+    const storage::ReplaceStatus committed = CommitOutput(job, out);
+    if (committed.failure == storage::ReplaceFailure::Busy) {
+        RepairBox(Format<Msg::BeingChanged>((inPlace ? job.repairedFileName : job.outputName).c_str()));
+        return false;
+    }
+    if (!committed.Ok()) {
+        errno = committed.error;
+        return WriteFailed(job, inPlace);
+    }
+    if (job.extract) job.textWritten = true;
+    return true;
+}
+
+// The host shows the repaired document; an extraction is no document to load.
+void LoadRepaired(RepairJob& job, bool inPlace) {
+    if (!job.host || job.extract) return;
+    const bool follow = job.followDocument;
+    job.followDocument = false;
+    job.host->LoadDocument(inPlace ? job.repairedFileName : job.outputName);
+    job.followDocument = follow;
+}
+
+}  // namespace
+
+int RepairDocument(RepairJob& job) {
+    EngineContext& c = Ctx();
+    const std::string header = RunHeadLine(job);
     // Whether the document is replaced is this run's own decision.
     job.inPlace = false;
     job.textWritten = false;
@@ -318,27 +426,16 @@ int RepairDocument(RepairJob& job) {
         ResetRepairState();
     };
 
-    const bool prompts = job.prompts;
     PhaseClock clock(job);
     DocFile* out = nullptr;
-    int r = OpenRepairOutput(job, in, &out, true);
-    job.prompts = false;
-    while (r == 1 && job.host) {
-        std::optional<std::string> name = job.host->AskOutputName(job.outputName);
-        if (!name) {
-            job.prompts = prompts;
-            job.outputReplacesInput = replaces;
-            job.inPlace = false;
-            if (opened) CloseDocFile(opened);
-            return 0;
-        }
-        job.outputName = *name;
-        if (IsInput(*name, in)) job.outputReplacesInput = true;
-        clock.Restart();  // the dialog's time is the user's
-        r = OpenRepairOutput(job, in, &out, true);
+    const int r = OpenOutputAsking(job, in, &out, clock);
+    if (r == kNoOutputName) {
+        job.outputReplacesInput = replaces;
+        job.inPlace = false;
+        if (opened) CloseDocFile(opened);
+        return 0;
     }
     clock.Done("output");
-    job.prompts = prompts;
     AddListLine(job.log, header);
     if (r == -1) AddListLine(job.log, Text(Msg::RepairCanceled));
     if (r != 0) {
@@ -348,77 +445,18 @@ int RepairDocument(RepairJob& job) {
     }
     const bool inPlace = job.inPlace;
     if (job.scramble) job.inPlace = false;
-    const uint32_t options = job.Options();
-    auto writeFailed = [&] {
-        WriteFailedBox(job, inPlace ? job.repairedFileName : job.outputName);
-        return false;
-    };
 
-    bool ok = true;
-    if (job.extract) {
-        ok = CopyHeader(job, out, in) == 0 && ExtractDocumentText(job, out, in) == 0;
-    } else {
-        // The run's own full check of the file it reads: never the tables
-        // some earlier operation left.
-        c.doc.packets.clear();
-        c.check.refs.clear();
-        c.check.ranges.clear();
-        c.check.complete = false;
-        RunDocumentCheck(in, SilentTarget());
-        clock.Done("check");
-        if (!c.check.complete) {
-            AddListLine(job.log, Text(Msg::RepairCanceled));
-            ok = false;
-        }
-        ok = ok && CopyHeader(job, out, in) == 0 && RebuildPrefixArea(job, out, in, options) == 0;
-        clock.Done("prefix");
-        ok = ok && CopyDocumentBody(job, out, in, options) == 0;
-        clock.Done("body");
-        // The copy goes to the file while it is checked from memory.
-        if (ok && BeginFlushDocFile(out) != 0) ok = writeFailed();
-        if (ok) {
-            // The copy is checked as the document it is now.
-            c.doc.packets.clear();
-            c.check.refs.clear();
-            c.doc.changed = true;
-            const int32_t length = SeekDocFile(out, 0, 2);
-            c.doc.dataLength = length > 0 ? static_cast<uint32_t>(length) : 0;
-            ListTarget* report = job.findings ? job.findings : SilentTarget();
-            if (RecheckDocument(out, report) == 0) ok = false;
-            clock.Done("recheck");
-            if (ok && FlushDocFile(out) != 0) ok = writeFailed();
-            clock.Done("write");
-            if (ok && !job.scramble && c.check.complete)
-                ok = QWFixPacketCounts(job.log) == 1 && WriteIndex(out, job.log) == 1;
-            clock.Done("index");
-        }
-    }
-    if (ok) {
-        const storage::ReplaceStatus committed = CommitOutput(job, out);
-        if (committed.failure == storage::ReplaceFailure::Busy) {
-            RepairBox(Format<Msg::BeingChanged>((inPlace ? job.repairedFileName : job.outputName).c_str()));
-            ok = false;
-        } else if (!committed.Ok()) {
-            errno = committed.error;
-            ok = writeFailed();
-        } else if (job.extract) {
-            job.textWritten = true;
-        }
-    } else {
+    bool ok = RunPasses(job, out, in, inPlace, clock);
+    if (ok)
+        ok = CommitRun(job, out, inPlace);
+    else
         DiscardOutput(job, out);
-    }
     clock.Done("flush+sync");
     release();
     clock.Done("release");
     if (ok && !job.scramble && !job.extract) job.inPlace = true;
     if (job.host) job.host->ScrollLists();
-    // An extraction is no document to load.
-    if (ok && job.host && !job.extract) {
-        const bool follow = job.followDocument;
-        job.followDocument = false;
-        job.host->LoadDocument(inPlace ? job.repairedFileName : job.outputName);
-        job.followDocument = follow;
-    }
+    if (ok) LoadRepaired(job, inPlace);
     return 1;
 }
 

@@ -66,12 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::Ctx().sink.defaultList = nullptr;
     const uint32_t body = header.DocOffset();
     for (int mode : {engine::kModeHex, engine::kModeDecoded})
-        legacy::ScanCodeStream(f, &c.list, 0, mode, 0xFFFFFFFF, 0xFFFFFFFF, nullptr, engine::kWalkToEnd, true,
+        legacy::ScanCodeStream(f, &c.list, 0, mode, 0xFFFFFFFF, 0xFFFFFFFF, engine::kWalkToEnd, true,
                                nullptr, false);
     c.log.Clear();
     c.list.lines.clear();
     engine::Ctx().describer.currentTarget = &c.detail;
-    legacy::ScanCodeStream(f, &c.detail, body + 1, engine::kModeDecoded, 0xFFFFFFFF, 0xFFFFFFFF, nullptr,
+    legacy::ScanCodeStream(f, &c.detail, body + 1, engine::kModeDecoded, 0xFFFFFFFF, 0xFFFFFFFF,
                            engine::kWalkToEnd, false, nullptr, false);
     engine::Ctx().describer.currentTarget = nullptr;
     legacy::SearchText(f, 0, engine::kWalkToEnd, "ab", false);

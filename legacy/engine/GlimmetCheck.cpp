@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/Codes.h"
 #include "engine/Describe.h"
@@ -17,29 +18,6 @@
 
 namespace legacy {
 
-void UseCounts::Add(uint32_t id, bool hidden) const {
-    if (id == 0 || id > counts_.size()) return;
-    uint16_t& n = hidden ? counts_[id - 1].hidden : counts_[id - 1].uses;
-    if (n != UINT16_MAX) ++n;
-}
-
-void UseCounts::Reset(std::vector<engine::PacketEntry>&) const {
-    for (Count& c : counts_) c = Count{};
-}
-
-CountingScope::CountingScope(UseCounts* counts)
-    : profile_(*engine::Ctx().profile), previous_(engine::Ctx().profile) {
-    static const UseCounts kNowhere(0);
-    profile_.refCounter = counts ? counts : &kNowhere;
-    engine::Ctx().profile = &profile_;
-}
-
-CountingScope::~CountingScope() { engine::Ctx().profile = previous_; }
-
-}  // namespace legacy
-
-namespace legacy {
-
 namespace {
 
 using engine::AddItemDataLine;
@@ -48,7 +26,37 @@ using engine::ListTarget;
 
 constexpr int kCaptionLoading = 57610;
 
+class OlderCounter final : public engine::ReferenceCounter {
+public:
+    // Each older check makes its own counts.
+    void Reset(std::vector<engine::PacketEntry>&) const override {}
+    // The older check counts the flag itself, by id.
+    void CountMinUse(engine::PacketEntry&) const override {}
+    // A walk that is no part of the check (a listing stepped while it runs)
+    // counts nothing.
+    void CountUse(uint32_t id, bool hidden) const override {
+        if (engine::InCheck()) engine::Ctx().check.useCounts.Add(id, hidden);
+    }
+    // The older check books nothing.
+    void Book(uint32_t, uint8_t, uint8_t, uint32_t, uint32_t) const override {}
+};
+
+// The check's counts in its state, one per index entry, for as long as the
+// check runs: released on every way out.
+class OwnCounts {
+public:
+    explicit OwnCounts(size_t entries) { engine::Ctx().check.useCounts = UseCounts(entries); }
+    ~OwnCounts() { engine::Ctx().check.useCounts = UseCounts(); }
+    OwnCounts(const OwnCounts&) = delete;
+    OwnCounts& operator=(const OwnCounts&) = delete;
+};
+
 }  // namespace
+
+const engine::ReferenceCounter& GlimmetReferenceCounter() {
+    static const OlderCounter counter;
+    return counter;
+}
 
 void ListFileHeader(engine::DocFile* f, ListTarget* target) {
     const engine::FileHeader& h = engine::Ctx().doc.header;
@@ -69,7 +77,6 @@ void CheckTextBlockCodes(std::span<const uint8_t> block, ListTarget* target, Use
     const size_t entries = engine::Ctx().doc.packets.size();
     const size_t n = block.size();
     auto finding = [&](const char* text) { AddItemDataLine(target, text, tag); };
-    auto u16 = [&](size_t at) { return static_cast<uint16_t>(block[at] | block[at + 1] << 8); };
     for (size_t p = 0; p < n;) {
         const uint8_t c = block[p];
         if (c == 0x00) {
@@ -83,40 +90,34 @@ void CheckTextBlockCodes(std::span<const uint8_t> block, ListTarget* target, Use
         } else if (c >= 0xF0) {
             p += std::max<uint32_t>(1, engine::FixedFunctionLength(c));
         } else {
-            // The header and the id list are read only inside the block.
-            bool passes = p + 4 > n;
-            // Flag bit 0x80: a prefix-id list follows the flags.
-            if (counts && !passes && p + 4 < n && (block[p + 4] & 0x80)) {
-                passes = p + 6 > n;
-                const size_t ids = passes ? 0 : block[p + 5];
-                for (size_t i = 0; i < ids && !passes; ++i) {
-                    const size_t at = p + 6 + 2 * i;
-                    passes = at + 2 > n;
-                    if (passes) break;
-                    const uint32_t ref = u16(at);
+            // The header and the id list are read only inside the block,
+            // the ids before the size.
+            const engine::FunctionLayout fn = engine::ReadFunctionLayout(block.subspan(p));
+            bool passes = fn.Held() < 4;
+            if (counts && !passes && fn.hasIds) {
+                for (uint32_t i = 0; i < fn.idsHeld; ++i) {
+                    const uint32_t ref = fn.Id(i);
                     if (ref != 0 && ref >= entries) finding(engine::Text(engine::Msg::PrefixIdOutOfRange));
                     else if (ref != 0) counts->Add(ref, false);
                 }
+                passes = !fn.HeadHeld() || fn.idsHeld < fn.idCount;
             }
             if (passes) {
                 finding(engine::Text(engine::Msg::EndLengthMismatch));
                 return;
             }
-            const auto size = static_cast<int16_t>(u16(p + 2));
-            if (size < 1) {
+            if (fn.size == 0) {
                 finding(engine::Text(engine::Msg::InvalidEndLength));
                 return;
             }
             // A size below 4 puts the trailer inside the header: damage too.
-            if (p + static_cast<size_t>(size) > n || size < 4) {
+            if (fn.size > fn.Held() || fn.size < 4) {
                 finding(engine::Text(engine::Msg::EndLengthMismatch));
                 return;
             }
-            const auto end = p + static_cast<size_t>(size);
-            if (u16(end - 3) != static_cast<uint16_t>(size))
-                finding(engine::Text(engine::Msg::EndLengthMismatch));
-            if (block[end - 1] != c) finding(engine::Text(engine::Msg::EndGroupMismatch));
-            p = end;
+            if (fn.trailerSize != fn.size) finding(engine::Text(engine::Msg::EndLengthMismatch));
+            if (fn.trailerGroup != c) finding(engine::Text(engine::Msg::EndGroupMismatch));
+            p += fn.size;
         }
     }
 }
@@ -176,7 +177,7 @@ void ShowPacketHeaderDetail(engine::DocFile* f, const engine::PacketEntry& pe, u
     engine::DescribePacket(f, id, target);
 }
 
-int CorruptionVerdict(ListTarget* target, const UseCounts& counts) {
+Verdict CorruptionVerdict(ListTarget* target, const UseCounts& counts) {
     const auto& packets = engine::Ctx().doc.packets;
     bool corrupt = false;
     for (uint32_t id = 1; id < packets.size(); ++id) {
@@ -200,16 +201,16 @@ int CorruptionVerdict(ListTarget* target, const UseCounts& counts) {
                             engine::kTagPacket + id);
         corrupt = true;
     }
-    engine::Ctx().check.corruptFound = corrupt;
     engine::PrintLine(target, engine::Text(corrupt ? engine::Msg::VerdictCorrupt : engine::Msg::VerdictSound));
-    return corrupt ? 1 : 0;
+    return corrupt ? Verdict::Corrupt : Verdict::Sound;
 }
 
-int CheckDocument(engine::DocFile* f, ListTarget* report, uint32_t length) {
+Verdict CheckDocument(engine::DocFile* f, ListTarget* report, uint32_t length) {
     engine::EngineContext& c = engine::Ctx();
-    if (engine::ReadIndex(f, report) != 0) return 1;
+    if (engine::ReadIndex(f, report) != 0) return Verdict::NoIndex;
     const auto& packets = c.doc.packets;
-    UseCounts counts(packets.size());
+    const OwnCounts made(packets.size());
+    UseCounts& counts = c.check.useCounts;
     // The report is the default list, also while a print job runs (then in
     // its printed form): what the scan reads and counts beyond a function's
     // name, and its damage lines, depend on it.
@@ -243,9 +244,11 @@ int CheckDocument(engine::DocFile* f, ListTarget* report, uint32_t length) {
 
     // The details' findings; a child beyond the table was counted above.
     engine::ScanPackets(f, nullptr, engine::kAllPackets, true, engine::kModeDecoded, nullptr, kCaptionLoading);
-    ScanCodeStream(f, nullptr, 0, engine::kModeDecoded, 0xFFFFFFFF, 0xFFFFFFFF, &counts, length, true, nullptr, false);
-    CorruptionVerdict(report, counts);
-    return 0;
+    // The body's uses, counted by the walk as the check's own.
+    ScanCodeStream(f, nullptr, 0, engine::kModeDecoded, 0xFFFFFFFF, 0xFFFFFFFF, length, true, nullptr, false);
+    const Verdict verdict = CorruptionVerdict(report, counts);
+    c.check.corruptFound = verdict == Verdict::Corrupt;
+    return verdict;
 }
 
 }  // namespace legacy

@@ -1,14 +1,12 @@
 #pragma once
 // The older inspector's check: one count of uses and hidden uses per
-// packet, made for one check and released with it.
+// packet, kept in the check's state for one check and released with it.
 
 #include <cstdint>
 #include <span>
-#include <string_view>
-#include <vector>
 
 #include "engine/Check.h"
-#include "engine/Profile.h"
+#include "engine/CheckState.h"
 #include "engine/Targets.h"
 
 namespace engine {
@@ -17,44 +15,18 @@ struct DocFile;
 
 namespace legacy {
 
-class UseCounts final : public engine::ReferenceCounter {
-public:
-    struct Count {
-        uint16_t uses = 0;
-        uint16_t hidden = 0;
-    };
-    // One record per index entry; packet id n is record n - 1.
-    explicit UseCounts(size_t entries) : counts_(entries) {}
+using engine::UseCounts;
 
-    size_t Size() const { return counts_.size(); }
-    // The counts of packet `id` (1 .. Size()).
-    Count At(uint32_t id) const { return id >= 1 && id <= counts_.size() ? counts_[id - 1] : Count{}; }
-    // One use; ids outside the table are not counted.
-    void Add(uint32_t id, bool hidden) const;
+// The shared engine's counting in the older dialect: while the older check
+// runs, a use goes to the check's own counts (`CheckState::useCounts`);
+// nothing is booked, and nothing else counts.
+const engine::ReferenceCounter& GlimmetReferenceCounter();
 
-    void Reset(std::vector<engine::PacketEntry>&) const override;
-    // The older check counts the flag itself, by id.
-    void CountMinUse(engine::PacketEntry&) const override {}
-    void CountUse(uint32_t id, bool hidden) const override { if (id != 0) Add(id, hidden); }
-    // The older check books nothing.
-    void Book(uint32_t, uint8_t, uint8_t, uint32_t, uint32_t) const override {}
-
-private:
-    mutable std::vector<Count> counts_;
-};
-
-// While it lives, the uses that the shared engine counts go to `counts`
-// (none: nowhere).
-class CountingScope {
-public:
-    explicit CountingScope(UseCounts* counts);
-    ~CountingScope();
-    CountingScope(const CountingScope&) = delete;
-    CountingScope& operator=(const CountingScope&) = delete;
-
-private:
-    engine::Profile profile_;
-    const engine::Profile* previous_;
+// What the older check found.
+enum class Verdict : uint8_t {
+    Sound,    // "Document is OK"
+    Corrupt,  // "Document CORRUPT"
+    NoIndex,  // the index could not be read: no verdict
 };
 
 // The header as the older inspector lists it.
@@ -75,11 +47,11 @@ void ShowPacketHeaderDetail(engine::DocFile* f, const engine::PacketEntry& pe, u
 void CheckTextBlockCodes(std::span<const uint8_t> block, engine::ListTarget* target, UseCounts* counts,
                          uint32_t id);
 
-// The count findings and the verdict line; 1 when the document is corrupt.
-int CorruptionVerdict(engine::ListTarget* target, const UseCounts& counts);
+// The count findings and the verdict line, and that verdict.
+Verdict CorruptionVerdict(engine::ListTarget* target, const UseCounts& counts);
 
 // The older one-count check over `length` bytes of the body (kWalkToEnd:
-// all of it). 0 with a verdict; 1 when the index could not be read.
-int CheckDocument(engine::DocFile* f, engine::ListTarget* report, uint32_t length);
+// all of it), and its verdict.
+Verdict CheckDocument(engine::DocFile* f, engine::ListTarget* report, uint32_t length);
 
 }  // namespace legacy

@@ -14,6 +14,7 @@
 #include "engine/EngineContext.h"
 #include "engine/Format.h"
 #include "engine/OutputSink.h"
+#include "engine/PacketLayout.h"
 #include "engine/PacketNames.h"
 
 namespace legacy {
@@ -36,11 +37,11 @@ constexpr uint8_t kTableGroup = 0xD0;
 
 // Each prefix id the function's own bytes hold: its line, and one use for
 // a packet of the table (hidden inside an undo area).
-void ShowPrefixIds(std::span<const uint8_t> fn, uint32_t n, ListTarget* sink) {
+void ShowPrefixIds(const engine::FunctionLayout& fn, ListTarget* sink) {
     engine::EngineContext& c = engine::Ctx();
     const auto& packets = c.doc.packets;
-    for (uint32_t i = 0; i < n && 6 + 2 * size_t{i} + 2 <= fn.size(); ++i) {
-        const uint32_t id = GetU16(fn, 6 + 2 * size_t{i});
+    for (uint32_t i = 0; i < fn.idsHeld; ++i) {
+        const uint32_t id = fn.Id(i);
         const bool known = id != 0 && id < packets.size();
         const std::string type = known ? engine::PacketTypeName(packets[id].entry.Type(), id) : std::string();
         if (sink)
@@ -189,7 +190,8 @@ int DescribeVariableFunction(std::span<const uint8_t> item, ListTarget* sink, bo
     const uint8_t sub = GetU8(item, 1);
     const uint32_t size = GetU16(item, 2);
     // Nothing beyond the function's own size is read.
-    const auto fn = item.first(std::min<size_t>(size, item.size()));
+    const auto fn = engine::FunctionBytes(item);
+    const engine::FunctionLayout layout = engine::ReadFunctionLayout(fn);
 
     if (singleDescription && mode != engine::kModeHex)
         engine::PrintLine(sink, engine::Format<engine::Msg::VariableCode>(group, sub));
@@ -203,12 +205,9 @@ int DescribeVariableFunction(std::span<const uint8_t> item, ListTarget* sink, bo
     if (!singleDescription && !engine::Ctx().sink.defaultList) return 1;
 
     engine::PrintLine(sink, engine::Format<engine::Msg::FunctionSize>(size));
-    uint32_t dataArea = 5;
-    if (engine::FunctionFlagsText(GetU8(fn, 4), sink)) {
-        const uint32_t n = GetU8(fn, 5);
-        dataArea = 6 + 2 * n;
-        ShowPrefixIds(fn, n, sink);
-    }
+    const uint32_t dataArea = layout.dataArea;
+    engine::FunctionFlagsText(layout.flags, sink);
+    if (layout.hasIds) ShowPrefixIds(layout, sink);
     if (group == kTableGroup) {
         engine::DescribeTableFunctionData(fn, dataArea, sink, kOlderTable);
         return 1;

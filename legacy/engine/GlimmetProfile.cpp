@@ -91,8 +91,6 @@ const graphics::DumpDialect& GlimmetDumpDialect() {
 }
 
 const engine::Profile& GlimmetProfile() {
-    // Outside a check nothing is counted: each check makes its own counts.
-    static const UseCounts kNoCheck(0);
     static const engine::Profile profile{
         .appName = "Glimmet",
         .tagOffsetMask = 0x0FFFFFFF,
@@ -103,7 +101,7 @@ const engine::Profile& GlimmetProfile() {
         .nameOverlays = GlimmetNameOverlays(),
         .textRuns = &GlimmetTextRuns(),
         .walkDamage = &GlimmetWalkDamage(),
-        .refCounter = &kNoCheck,
+        .refCounter = &GlimmetReferenceCounter(),
         .dumpDialect = &GlimmetDumpDialect(),
         .describerRows = &GlimmetDescriberRows(),
         .describerLimits = {.fieldDump = 1024, .packetShown = 64000, .packetHead = 4096},

@@ -7,7 +7,6 @@
 #include "engine/Format.h"
 #include "engine/OutputSink.h"
 #include "engine/TextOps.h"
-#include "legacy/engine/GlimmetCheck.h"
 
 namespace legacy {
 
@@ -112,13 +111,12 @@ const engine::WalkDamagePolicy& GlimmetWalkDamage() {
 }
 
 int32_t ScanCodeStream(engine::DocFile* f, engine::ListTarget* sink, uint32_t start, int mode,
-                       uint32_t groupMask, uint32_t classMask, UseCounts* counts, uint32_t length,
-                       bool progress, const char* searchText, bool caseSensitive) {
+                       uint32_t groupMask, uint32_t classMask, uint32_t length, bool progress,
+                       const char* searchText, bool caseSensitive) {
     const engine::CodeWalkRequest rq{.file = f, .sink = sink, .startOffset = start, .mode = mode,
                                      .groupMask = groupMask, .classMask = classMask, .length = length,
                                      .captionId = progress ? 57611 : 0, .searchText = searchText,
                                      .caseSensitive = caseSensitive};
-    const CountingScope counting(counts);
     return engine::WalkCodeStream(rq);
 }
 
@@ -128,8 +126,8 @@ int32_t SearchText(engine::DocFile* f, uint32_t start, uint32_t length, const ch
     engine::WalkSideState::Own(f, engine::Operation::Listing).Restore(nullptr);
     // The older search reads every packet first.
     engine::ScanPackets(f, nullptr, engine::kAllPackets, false, engine::kModeDecoded, nullptr, 0);
-    const int32_t r = ScanCodeStream(f, nullptr, start, engine::kModeDecoded, 0xFFFFFFFF, 0xFFFFFFFF, nullptr,
-                                     length, false, text ? text : "", caseSensitive);
+    const int32_t r = ScanCodeStream(f, nullptr, start, engine::kModeDecoded, 0xFFFFFFFF, 0xFFFFFFFF, length,
+                                     false, text ? text : "", caseSensitive);
     keep.Restore(f);
     // A scan that failed found nothing: no run starts at offset 1.
     return r == 1 ? 0 : r;

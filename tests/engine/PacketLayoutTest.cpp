@@ -1,5 +1,6 @@
-// The one reader of a packet's child list and text-block table, and the
-// check, the detail and the repair agreeing on the blocks it places.
+// The one reader of a packet's child list and text-block table and of a
+// function's framing, and the check, the detail and the repair agreeing on
+// the blocks it places.
 
 #include "engine/PacketLayout.h"
 
@@ -120,6 +121,64 @@ TEST(PacketLayout, DeclaredCountsNeverReadPastTheBytes) {
     const PacketLayout m = ReadPacketLayout(WithFlags(0x02), Bytes{0xFF, 0xFF, 10, 0, 0, 0, 4, 0, 0, 0});
     EXPECT_EQ(m.blockCount, 0xFFFFu);
     EXPECT_EQ(m.sizes.size(), 1u);
+}
+
+struct FunctionRow {
+    const char* what;
+    Bytes held;
+    uint32_t size;
+    bool headHeld;
+    bool hasIds;
+    uint32_t idCount;
+    std::vector<uint16_t> ids;  // those held
+    uint32_t dataArea;
+    bool framed;
+    bool idsFit;
+};
+
+// A function's framing at the edges: what the bytes hold is read, nothing
+// past them, and each test stands apart so that every caller words its own.
+TEST(FunctionLayout, FramingFromTheBytesHeld) {
+    const FunctionRow rows[] = {
+        {"sound, one id", {0xD4, 0x1A, 0x0C, 0x00, 0x80, 0x01, 0x05, 0x00, 0x00, 0x0C, 0x00, 0xD4}, 12, true, true, 1,
+         {5}, 8, true, true},
+        {"sound, no ids", {0xD4, 0x1A, 0x09, 0x00, 0x00, 0x61, 0x09, 0x00, 0xD4}, 9, true, false, 0, {}, 5, true, true},
+        {"nothing held", {}, 0, false, false, 0, {}, 5, false, false},
+        {"short: the header only", {0xD4, 0x1A, 0x0C, 0x00, 0x80}, 12, false, true, 0, {}, 6, false, true},
+        {"cut: the size past the bytes", {0xD4, 0x1A, 0x0C, 0x00, 0x80, 0x01, 0x05, 0x00, 0x00}, 12, true, true, 1,
+         {5}, 8, false, true},
+        {"the flag without ids", {0xD4, 0x1A, 0x09, 0x00, 0x80, 0x00, 0x09, 0x00, 0xD4}, 9, true, true, 0, {}, 6, true,
+         true},
+        {"more ids declared than held", {0xD4, 0x1A, 0x0C, 0x00, 0x80, 0x05, 0x01, 0x00, 0x02, 0x00, 0x03}, 12, true,
+         true, 5, {1, 2}, 16, false, false},
+        {"ids into the trailer", {0xD4, 0x1A, 0x0C, 0x00, 0x80, 0x02, 0x01, 0x00, 0x02, 0x0C, 0x00, 0xD4}, 12, true,
+         true, 2, {1, 0x0C02}, 10, true, false},
+        {"a negative size", {0xD4, 0x1A, 0x0C, 0x80, 0x00, 0x00, 0x0C, 0x80, 0xD4}, 0, true, false, 0, {}, 5, false,
+         false},
+        {"a size inside the header", {0xD4, 0x1A, 0x06, 0x00, 0x00, 0x06, 0x00, 0xD4}, 6, true, false, 0, {}, 5, false,
+         false},
+        {"the trailer's size differs", {0xD4, 0x1A, 0x09, 0x00, 0x00, 0x61, 0x08, 0x00, 0xD4}, 9, true, false, 0, {}, 5,
+         false, true},
+        {"the trailer's code differs", {0xD4, 0x1A, 0x09, 0x00, 0x00, 0x61, 0x09, 0x00, 0xD5}, 9, true, false, 0, {}, 5,
+         false, true},
+        {"more bytes after it", {0xD4, 0x1A, 0x09, 0x00, 0x00, 0x61, 0x09, 0x00, 0xD4, 0xFF, 0xFF}, 9, true, false, 0,
+         {}, 5, true, true},
+    };
+    for (const FunctionRow& r : rows) {
+        SCOPED_TRACE(r.what);
+        const FunctionLayout l = ReadFunctionLayout(r.held);
+        EXPECT_EQ(l.size, r.size);
+        EXPECT_EQ(l.HeadHeld(), r.headHeld);
+        EXPECT_EQ(l.hasIds, r.hasIds);
+        EXPECT_EQ(l.idCount, r.idCount);
+        ASSERT_EQ(l.idsHeld, r.ids.size());
+        for (uint32_t i = 0; i < l.idsHeld; ++i) EXPECT_EQ(l.Id(i), r.ids[i]) << i;
+        EXPECT_EQ(l.dataArea, r.dataArea);
+        EXPECT_EQ(l.Framed(), r.framed);
+        EXPECT_EQ(l.IdsFit(), r.idsFit);
+        // A function's own bytes end where its size says, or with the bytes.
+        EXPECT_EQ(FunctionBytes(r.held).size(), std::min<size_t>(GetU16(r.held, 2), r.held.size()));
+    }
 }
 
 // A packet whose first block starts two undocumented bytes after its table

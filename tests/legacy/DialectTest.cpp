@@ -53,8 +53,8 @@ std::string L(uint32_t tag, const std::string& text) { return Format("L list %08
 int32_t ListCodes(Dialect d, DocFile* f, ListTarget* list) {
     Ctx().sink.defaultList = nullptr;
     if (d == Dialect::Salvino) return ListDocumentCodes(f, list, kModeDecoded, kAll, 0x7FFFFFFF, kWalkToEnd);
-    return legacy::ScanCodeStream(f, list, 0, kModeDecoded, kAll, 0x7FFFFFFF, nullptr, kWalkToEnd, false,
-                                  nullptr, false);
+    return legacy::ScanCodeStream(f, list, 0, kModeDecoded, kAll, 0x7FFFFFFF, kWalkToEnd, false, nullptr,
+                                  false);
 }
 
 struct BodyCase {
@@ -197,7 +197,7 @@ TEST(Dialects, AFailedSearchIsNotFound) {
         // Glimmet's scan fails there (1), which is no place found.
         EXPECT_EQ(search("world"), 0) << NameOf(d);
         if (d == Dialect::Glimmet) {
-            EXPECT_EQ(legacy::ScanCodeStream(doc.file, nullptr, 0, kModeDecoded, kAll, kAll, nullptr, kWalkToEnd, false,
+            EXPECT_EQ(legacy::ScanCodeStream(doc.file, nullptr, 0, kModeDecoded, kAll, kAll, kWalkToEnd, false,
                                              "world", false),
                       1);
         }

@@ -1,5 +1,6 @@
 // The older check's pieces: text blocks read only inside themselves, the
-// counts made per check, and the verdict from the counts alone.
+// counts made per check in the check's state, and the verdict from the
+// counts alone, returned.
 
 #include "legacy/engine/GlimmetCheck.h"
 
@@ -8,14 +9,22 @@
 #include <string>
 #include <vector>
 
+#include "engine/CheckState.h"
+#include "engine/DocFile.h"
 #include "engine/Document.h"
 #include "engine/EngineContext.h"
+#include "engine/Operation.h"
 #include "engine/OutputSink.h"
+#include "engine/Walker.h"
 #include "tests/legacy/Dialects.h"
+#include "tests/support/CompoundBuilder.h"
+#include "tests/support/DocBuilder.h"
+#include "tests/support/OpenDoc.h"
 #include "tests/support/Recording.h"
 
 using namespace engine;
 using legacy::UseCounts;
+using legacy::Verdict;
 using legacytest::Dialect;
 using legacytest::InstalledDialect;
 using testsupport::ScopedContext;
@@ -73,32 +82,95 @@ TEST(GlimmetCheck, TextBlocksAreReadOnlyInsideThemselves) {
     }
 }
 
-TEST(GlimmetCheck, CountsAreMadePerCheckAndTakeNoIdOutsideTheirTable) {
+TEST(GlimmetCheck, CountsTakeNoIdOutsideTheirTable) {
     UseCounts counts(3);
-    for (uint32_t id : {0u, 1u, 3u, 4u, 0xFFFFu}) counts.CountUse(id, false);
-    counts.CountUse(2, true);
+    for (uint32_t id : {0u, 1u, 3u, 4u, 0xFFFFu}) counts.Add(id, false);
+    counts.Add(2, true);
     EXPECT_EQ(counts.At(1).uses, 1);
     EXPECT_EQ(counts.At(3).uses, 1);
     EXPECT_EQ(counts.At(2).hidden, 1);
     EXPECT_EQ(counts.At(4).uses, 0);
     for (int i = 0; i < 70000; ++i) counts.Add(1, false);
     EXPECT_EQ(counts.At(1).uses, 0xFFFF);  // no wrap to a small count
-    std::vector<PacketEntry> none;
-    counts.Reset(none);
-    EXPECT_EQ(counts.At(1).uses, 0);
+}
 
-    // The shared engine's counting reaches the check's own counts only
-    // while its scope lives.
+// The shared engine's counting reaches the counts in the check's state
+// while a check runs, and the installed profile is never changed for it.
+TEST(GlimmetCheck, TheEngineCountsIntoTheCheckOnlyWhileItRuns) {
     InstalledDialect glimmet(Dialect::Glimmet);
     ScopedContext ctx;
-    const Profile* before = Ctx().profile;
+    const Profile* installed = Ctx().profile;
+    const ReferenceCounter& counter = *installed->refCounter;
+    counter.CountUse(1, false);  // no counts made: nowhere
+    Ctx().check.useCounts = UseCounts(3);
+    counter.CountUse(2, false);  // no check running: a listing's walk
     {
-        legacy::CountingScope scope(&counts);
-        Ctx().profile->refCounter->CountUse(2, false);
+        OperationScope check(Operation::CheckCount);
+        counter.CountUse(2, false);
+        counter.CountUse(2, true);
+        counter.CountMinUse(Ctx().doc.packets.emplace_back());
+        counter.Book(0xFFFF, kRefBody, 0xFF, 2, 0);
     }
-    EXPECT_EQ(Ctx().profile, before);
-    Ctx().profile->refCounter->CountUse(2, false);
-    EXPECT_EQ(counts.At(2).uses, 1);
+    EXPECT_EQ(Ctx().check.useCounts.At(2).uses, 1);
+    EXPECT_EQ(Ctx().check.useCounts.At(2).hidden, 1);
+    EXPECT_EQ(Ctx().profile, installed);
+    EXPECT_TRUE(Ctx().check.refs.empty());
+}
+
+// The check returns the verdict its last line gives, counts afresh each
+// time and leaves no counts and no other profile behind; a file without
+// an index gets no verdict.
+TEST(GlimmetCheck, TheCheckReturnsItsVerdict) {
+    struct Row {
+        const char* what;
+        uint16_t storedUses;
+        Verdict verdict;
+        const char* last;
+    };
+    const Row rows[] = {
+        {"the stored count as found", 1, Verdict::Sound, "Document is OK"},
+        {"a stored count off", 2, Verdict::Corrupt, "Document CORRUPT"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        InstalledDialect glimmet(Dialect::Glimmet);
+        ScopedContext ctx;
+        testsupport::DocBuilder b;
+        testsupport::Packet font;
+        font.type = 0x25;
+        font.payload = {'F'};
+        font.useCount = r.storedUses;
+        const uint16_t id = b.Add(font);
+        b.body.Text("x").Var(testsupport::Func(0xD4, 0x1A, {id})).Text("y");
+        testsupport::OpenDoc doc(b.Build());
+        ASSERT_NE(doc.file, nullptr);
+        const Profile* installed = Ctx().profile;
+        for (int run = 0; run < 2; ++run) {
+            ctx.list.lines.clear();
+            Ctx().sink.defaultList = nullptr;
+            EXPECT_EQ(legacy::CheckDocument(doc.file, &ctx.list, kWalkToEnd), r.verdict) << run;
+            ASSERT_FALSE(ctx.list.lines.empty());
+            EXPECT_EQ(ctx.list.lines.back().text, r.last) << run;
+            if (r.verdict == Verdict::Corrupt) {
+                EXPECT_EQ(ctx.list.lines.front().text,
+                          "Prefix ID#0001 Use Packet=2, Calc=1 Hidden Packet=0, Calc=0. Type (Initial Font)")
+                    << run;
+            }
+            EXPECT_EQ(Ctx().check.corruptFound, r.verdict == Verdict::Corrupt) << run;
+            EXPECT_EQ(Ctx().check.useCounts.Size(), 0u) << run;
+            EXPECT_EQ(Ctx().profile, installed) << run;
+        }
+    }
+
+    InstalledDialect glimmet(Dialect::Glimmet);
+    ScopedContext ctx;
+    testsupport::ScopedTempDir dir;
+    const std::string path = dir.File("plain.txt");
+    ASSERT_TRUE(testsupport::WriteFileBytes(path, Bytes(64, 'a')));
+    DocFile* f = OpenDocFile(path, kOpenRead);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(legacy::CheckDocument(f, &ctx.list, kWalkToEnd), Verdict::NoIndex);
+    CloseDocFile(f);
 }
 
 // The older verdict compares the stored use count with the counted uses
@@ -142,13 +214,13 @@ TEST(GlimmetCheck, TheVerdictComparesUsesAndHiddenUses) {
         UseCounts counts(2);
         for (int i = 0; i < r.uses; ++i) counts.Add(1, false);
         for (int i = 0; i < r.hidden; ++i) counts.Add(1, true);
-        const int corrupt = legacy::CorruptionVerdict(&ctx.list, counts);
+        const Verdict verdict = legacy::CorruptionVerdict(&ctx.list, counts);
         Lines shown;
         for (const auto& line : ctx.list.lines) {
             shown.push_back(line.text);
             EXPECT_EQ(line.tag, line.text.starts_with("Document") ? 0u : kTagPacket + 1) << r.what;
         }
         EXPECT_EQ(shown, r.lines) << r.what;
-        EXPECT_EQ(corrupt, r.lines.back() == kCorrupt ? 1 : 0) << r.what;
+        EXPECT_EQ(verdict, r.lines.back() == kCorrupt ? Verdict::Corrupt : Verdict::Sound) << r.what;
     }
 }

@@ -102,7 +102,7 @@ TEST(DescriptionStart, GlimmetPastItsOffsetBits) {
     Ctx().sink.defaultList = nullptr;
 
     RecordingList list("list");
-    legacy::ScanCodeStream(f, &list, 0, kModeDecoded, kAll, kAll, nullptr, kWalkToEnd, true, nullptr, false);
+    legacy::ScanCodeStream(f, &list, 0, kModeDecoded, kAll, kAll, kWalkToEnd, true, nullptr, false);
     ASSERT_GE(list.lines.size(), 8u);
     for (const auto& line : list.lines) {
         SCOPED_TRACE(line.text);

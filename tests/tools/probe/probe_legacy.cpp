@@ -28,18 +28,19 @@ int RunScanCodeStream(ProbeEnv& env, const Args& args) {
     engine::DocFile* f = env.OpenLogged(env.file);
     if (!f) return -1;
     return legacy::ScanCodeStream(f, env.Target(), start, env.options.mode, env.options.groupMask,
-                                  env.options.classMask, nullptr, length, start == 0, nullptr, false);
+                                  env.options.classMask, length, start == 0, nullptr, false);
 }
 PROBE_ENTRY_POINT(ScanCodeStream, "[START [LENGTH]]", RunScanCodeStream);
 
-// The older one-count check with its verdict; LENGTH of the body.
+// The older one-count check with its verdict; LENGTH of the body. The
+// result is 0 with a verdict (the lines say which), 1 without one.
 int RunGlimmetCheckDocument(ProbeEnv& env, const Args& args) {
     if (args.size() > 1) throw UsageError("GlimmetCheckDocument takes at most a length");
     const uint32_t length = args.empty() ? engine::kWalkToEnd : static_cast<uint32_t>(ProbeEnv::ParseInt(args[0]));
     engine::Ctx().sink.defaultList = nullptr;
     engine::DocFile* f = env.OpenLogged(env.file);
     if (!f) return -1;
-    return legacy::CheckDocument(f, env.Target(), length);
+    return legacy::CheckDocument(f, env.Target(), length) == legacy::Verdict::NoIndex ? 1 : 0;
 }
 PROBE_ENTRY_POINT(GlimmetCheckDocument, "[LENGTH]", RunGlimmetCheckDocument);
 
