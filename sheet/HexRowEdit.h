@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/DumpRow.h"
+
 namespace inspector {
 
 enum class HexField { None, Hex, Ansi };
@@ -31,20 +33,19 @@ struct HexEditOutcome {
 
 class HexRowEditState {
 public:
-    // `row` is a dump row after its 7-character offset column: the hex
-    // region padded to 48 characters, three blanks and the characters.
-    // None when it is not a row of 1 to 16 well-formed pairs.
+    // `row` is a dump row after its offset column (engine/DumpRow.h). None
+    // when it is not a row of 1 to 16 well-formed pairs.
     static std::optional<HexRowEditState> FromRow(std::string_view row);
 
-    int ByteCount() const { return static_cast<int>(ansi_.size()); }
+    int ByteCount() const { return row_.Count(); }
     // "XX XX ..." without the middle blank: pair k at 3k.
-    const std::string& HexText() const { return hex_; }
+    const std::string& HexText() const { return row_.pairs; }
     // One character a byte; "." for 00.
-    const std::string& AnsiText() const { return ansi_; }
-    // The row text rebuilt: always 51 + n characters.
+    const std::string& AnsiText() const { return row_.chars; }
+    // The row text rebuilt, as long as the row it was opened from.
     std::string RowText() const;
     // The bytes the hex pairs say.
-    std::vector<uint8_t> Bytes() const;
+    std::vector<uint8_t> Bytes() const { return row_.Bytes(); }
 
     // A typed character and a pressed key in the hex field, caret at s.
     HexEditOutcome HexChar(int s, char c);
@@ -57,12 +58,7 @@ private:
     HexRowEditState() = default;
     void SetByteChar(int k, uint8_t byte);
 
-    std::string hex_;
-    std::string ansi_;
+    engine::DumpRowFields row_;
 };
-
-// The bytes of a row's edited text: for each byte, blanks skipped, two hex
-// digits (either case). None when the text does not hold `n` of them.
-std::optional<std::vector<uint8_t>> RowTextBytes(std::string_view row, int n);
 
 }  // namespace inspector

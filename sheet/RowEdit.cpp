@@ -10,11 +10,11 @@
 
 #include "engine/DocFile.h"
 #include "engine/Document.h"
+#include "engine/DumpRow.h"
 #include "engine/EngineContext.h"
 #include "engine/Format.h"
 #include "engine/Messages.h"
 #include "platform/storage/ReplaceFile.h"
-#include "sheet/HexRowEdit.h"
 
 namespace inspector {
 
@@ -86,15 +86,24 @@ bool WriteAt(engine::DocFile* f, int64_t at, const std::vector<uint8_t>& bytes) 
                static_cast<int32_t>(bytes.size());
 }
 
-// The row as a dump row by its text, wherever it lies.
+// The row as a dump row by its text, wherever it lies. Only a row of its
+// dump's first MiB: one further on has a wider offset column, and such
+// rows have never been edited.
 std::optional<DumpRow> DumpRowText(const engine::ListTarget& details, size_t row) {
     if (row >= details.Size()) return std::nullopt;
     const std::string line = details.Text(row);
-    if (line.size() < 7 + 52) return std::nullopt;
-    DumpRow r{details.FileOffset(row), line.substr(0, 7), line.substr(7), 0};
-    r.n = static_cast<int>(r.text.size()) - 51;
-    if (r.n < 1 || r.n > 16 || !HexRowEditState::FromRow(r.text)) return std::nullopt;
-    return r;
+    const std::optional<size_t> column = engine::DumpColumnWidth(line);
+    if (column != engine::kDumpColumnWidth) return std::nullopt;
+    const std::optional<engine::DumpRowFields> fields = engine::ReadDumpRowText(std::string_view(line).substr(*column));
+    if (!fields) return std::nullopt;
+    return DumpRow{details.FileOffset(row), line.substr(0, *column), line.substr(*column), fields->Count()};
+}
+
+// The bytes a row's text says; none when it is no row of `n` bytes.
+std::optional<std::vector<uint8_t>> RowBytes(std::string_view text, int n) {
+    const std::optional<engine::DumpRowFields> fields = engine::ReadDumpRowText(text);
+    if (!fields || fields->Count() != n) return std::nullopt;
+    return fields->Bytes();
 }
 
 }  // namespace
@@ -120,7 +129,7 @@ RowEditOutcome RowEditFile(engine::DocFile* f, bool readOnly, const engine::List
         Box(kUnplaced, "Error");
         return RowEditOutcome::Unplaced;
     }
-    const std::vector<uint8_t> shown = *RowTextBytes(r->text, r->n);
+    const std::vector<uint8_t> shown = *RowBytes(r->text, r->n);
     const auto n = static_cast<size_t>(r->n);
     const std::optional<std::vector<uint8_t>> before = ReadAt(f, r->fileOffset, n);
     if (!before) return RowEditOutcome::Unreadable;
@@ -130,7 +139,7 @@ RowEditOutcome RowEditFile(engine::DocFile* f, bool readOnly, const engine::List
     }
     const std::optional<std::string> edited = editor.Edit(r->text);
     if (!edited) return RowEditOutcome::Canceled;
-    const std::optional<std::vector<uint8_t>> bytes = RowTextBytes(*edited, r->n);
+    const std::optional<std::vector<uint8_t>> bytes = RowBytes(*edited, r->n);
     if (!bytes) return RowEditOutcome::Canceled;
 
     // The file may have changed while the editor was open. From here to

@@ -41,8 +41,8 @@ enum class RowEditOutcome {
 // line is no editable dump row.
 struct DumpRow {
     int64_t fileOffset;
-    std::string column;  // the 7-character offset column
-    std::string text;    // the rest, 51 + n characters
+    std::string column;  // the offset column
+    std::string text;    // the rest: the pairs and a character a byte
     int n;
 };
 std::optional<DumpRow> DumpRowAt(const engine::ListTarget& details, size_t row);

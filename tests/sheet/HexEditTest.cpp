@@ -12,6 +12,7 @@
 #include <numeric>
 
 #include "engine/Document.h"
+#include "engine/DumpRow.h"
 #include "sheet/HexRowEdit.h"
 #include "tests/support/Recording.h"
 
@@ -176,14 +177,8 @@ TEST(HexRowEditState, EveryKeyKeepsTheRowLengthForEachRowSize) {
         const auto again = HexRowEditState::FromRow(s.RowText());
         ASSERT_TRUE(again.has_value());
         EXPECT_EQ(again->Bytes(), s.Bytes());
-        EXPECT_EQ(RowTextBytes(s.RowText(), n), s.Bytes());
+        EXPECT_EQ(engine::ReadDumpRowText(s.RowText()).value().Bytes(), s.Bytes());
     }
-}
-
-TEST(RowTextBytes, BothCasesAndTooFewPairs) {
-    EXPECT_EQ(RowTextBytes("ab 0F  c1", 3), (std::vector<uint8_t>{0xAB, 0x0F, 0xC1}));
-    EXPECT_FALSE(RowTextBytes("ab 0F", 3).has_value());
-    EXPECT_FALSE(RowTextBytes("ab 0G 11", 3).has_value());
 }
 
 // ---- the dialog ----
@@ -280,7 +275,7 @@ TEST(HexEditDialog, ReturnSavesAndEscapeCancels) {
         QTest::keyClicks(d.hexEdit, "00");
         QTest::keyClick(d.hexEdit, Qt::Key_Return);
         EXPECT_EQ(d.result(), QDialog::Accepted);
-        EXPECT_EQ(RowTextBytes(d.RowText(), 2), (std::vector<uint8_t>{0x00, 0x42}));
+        EXPECT_EQ(engine::ReadDumpRowText(d.RowText()).value().Bytes(), (std::vector<uint8_t>{0x00, 0x42}));
     }
     {
         CHexEditDialog d(RowOf(Counting(2)));

@@ -16,6 +16,7 @@
 #include "engine/Check.h"
 #include "engine/DocFile.h"
 #include "engine/Document.h"
+#include "engine/DumpRow.h"
 #include "engine/EngineContext.h"
 #include "engine/Format.h"
 #include "engine/Messages.h"
@@ -169,6 +170,42 @@ TEST(RowEdit, EachKindOfRowLandsWhereItLies) {
             EXPECT_EQ(edited.size(), details.lines[row].text.size());
             EXPECT_TRUE(ctx.messages.boxes.empty());
         }
+    }
+}
+
+// A row is whatever a dump writes, and nothing else: a line that only
+// looks like one past its first characters is no row to write.
+TEST(RowEdit, EveryDumpsRowsAreRowsAndOtherLinesAreNot) {
+    const std::vector<uint8_t> bytes = {0x41, 0x00, 0x9C, 0x7F, 0x0D};
+    // A graphics row past a MiB has its characters a column early: a blank
+    // first would pass for the padding of a row a byte shorter.
+    const std::vector<uint8_t> spaced = {0x20, 0x41, 0x42, 0x43, 0x44};
+    struct Case {
+        const char* what;
+        std::string line;
+        const char* column;  // nullptr: no row
+    };
+    const Case cases[] = {
+        {"a document's dump", engine::DumpRow(0x20, bytes), "00020- "},
+        {"a graphics dump", engine::DumpRow(0xAB0, bytes, engine::kGraphicsDump), "00AB0- "},
+        // Its wider offset column: such rows were never edited.
+        {"a dump past its first MiB", engine::DumpRow(0x100010, bytes), nullptr},
+        {"a graphics dump past its first MiB", engine::DumpRow(0x100010, spaced, engine::kGraphicsDump), nullptr},
+        {"an edited row", "00030- " + HexRowEditState::FromRow(engine::DumpRowText(bytes))->RowText(), "00030- "},
+        {"a caption before a row's text", "Offset " + engine::DumpRowText(bytes), nullptr},
+        {"a row cut short", engine::DumpRow(0x20, bytes).substr(0, 60), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingList details("detail");
+        details.AppendAt(c.line, 0, 0x1000);
+        const std::optional<DumpRow> r = DumpRowAt(details, 0);
+        ASSERT_EQ(r.has_value(), c.column != nullptr);
+        if (!r) continue;
+        EXPECT_EQ(r->column, c.column);
+        EXPECT_EQ(r->column + r->text, c.line);
+        EXPECT_EQ(r->n, static_cast<int>(bytes.size()));
+        EXPECT_EQ(r->fileOffset, 0x1000);
     }
 }
 

@@ -21,8 +21,8 @@
 
 #include "engine/DocFile.h"
 #include "engine/Document.h"
+#include "engine/DumpRow.h"
 #include "engine/Format.h"
-#include "sheet/HexRowEdit.h"
 #include "sheet/RowEdit.h"
 #include "tests/support/CompoundBuilder.h"
 #include "tests/support/Recording.h"
@@ -33,24 +33,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int64_t kRowAt = 0x100;
 
-std::string RowText(const std::vector<uint8_t>& bytes) {
-    std::string hex, chars;
-    for (size_t k = 0; k < bytes.size(); ++k) {
-        hex += engine::Format("%02X ", bytes[k]);
-        if (k == 7) hex += ' ';
-        chars += bytes[k] >= 0x20 && bytes[k] < 0x7F ? static_cast<char>(bytes[k]) : '.';
-    }
-    hex.resize(48, ' ');
-    return hex + "   " + chars;
-}
-
 // Every byte of the row flipped.
 class Flipping final : public inspector::RowEditor {
 public:
     std::optional<std::string> Edit(const std::string& row) override {
-        std::vector<uint8_t> b = *inspector::RowTextBytes(row, 16);
+        std::vector<uint8_t> b = engine::ReadDumpRowText(row).value().Bytes();
         for (uint8_t& x : b) x = static_cast<uint8_t>(~x);
-        return RowText(b);
+        return engine::DumpRowText(b);
     }
 };
 
@@ -65,7 +54,7 @@ int EditRow(const std::string& path) {
     engine::SeekDocFile(f, static_cast<int32_t>(kRowAt), 0);
     engine::ReadDocFile(f, shown.data(), 16);
     testsupport::RecordingList details("detail");
-    details.AppendAt("00100- " + RowText(shown), 0, kRowAt);
+    details.AppendAt(engine::DumpRow(kRowAt, shown), 0, kRowAt);
     Flipping editor;
     const inspector::RowEditOutcome o = inspector::RowEditFile(f, ro != 0, details, 0, editor);
     engine::CloseDocument(f);

@@ -13,6 +13,7 @@
 
 #include "engine/DocFile.h"
 #include "engine/Document.h"
+#include "engine/DumpRow.h"
 #include "engine/Format.h"
 #include "sheet/RowEdit.h"
 #include "tests/tools/probe/Probe.h"
@@ -22,19 +23,6 @@ namespace {
 using probe::Args;
 using probe::ProbeEnv;
 using probe::UsageError;
-
-// A dump row after its offset column: the hex region padded to 48
-// characters, three blanks, a character a byte.
-std::string RowText(const std::vector<uint8_t>& bytes) {
-    std::string hex, chars;
-    for (size_t k = 0; k < bytes.size(); ++k) {
-        hex += engine::Format("%02X ", bytes[k]);
-        if (k == 7) hex += ' ';
-        chars += std::isprint(bytes[k]) ? static_cast<char>(bytes[k]) : '.';
-    }
-    hex.resize(48, ' ');
-    return hex + "   " + chars;
-}
 
 std::vector<uint8_t> ParseHex(const std::string& text) {
     std::vector<uint8_t> out;
@@ -70,7 +58,7 @@ std::vector<uint8_t> BytesAt(const std::string& path, int64_t at, size_t n) {
 class TypedEditor final : public inspector::RowEditor {
 public:
     explicit TypedEditor(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
-    std::optional<std::string> Edit(const std::string&) override { return RowText(bytes_); }
+    std::optional<std::string> Edit(const std::string&) override { return engine::DumpRowText(bytes_); }
 
 private:
     std::vector<uint8_t> bytes_;
@@ -108,8 +96,7 @@ int RunEditRow(ProbeEnv& env, const Args& args) {
     if (offset <= INT32_MAX && engine::SeekDocFile(f, static_cast<int32_t>(offset), 0) == offset)
         engine::ReadDocFile(f, shown.data(), static_cast<uint32_t>(shown.size()));
     testsupport::RecordingList details("detail");
-    details.AppendAt(engine::Format("%05llx- ", static_cast<unsigned long long>(offset & 0xFFFFF)) + RowText(shown),
-                     0, offset);
+    details.AppendAt(engine::DumpRow(static_cast<uint64_t>(offset) & 0xFFFFF, shown), 0, offset);
     TypedEditor editor(typed);
     const inspector::RowEditOutcome o = inspector::RowEditFile(f, readOnly != 0, details, 0, editor);
     engine::CloseDocument(f);
