@@ -24,6 +24,7 @@ using namespace engine;
 using testsupport::Body;
 using testsupport::Bytes;
 using testsupport::DocBuilder;
+using testsupport::FontPacket;
 using testsupport::Func;
 using testsupport::Packet;
 using testsupport::ScopedContext;
@@ -113,10 +114,7 @@ DocBuilder Sound() {
 // a function that names a packet, a wrong stored count.
 DocBuilder Damaged() {
     DocBuilder b;
-    Packet font;
-    font.type = 0x20;
-    font.payload = Bytes("Arial");
-    const uint16_t fontId = b.Add(font);
+    const uint16_t fontId = b.Add(FontPacket("Arial"));
     Packet style;
     style.type = 0x30;
     style.children = {fontId, 4, fontId};  // 4 is the entry count
@@ -214,9 +212,7 @@ DocBuilder LongBody() {
 }
 DocBuilder ManyReferences() {
     DocBuilder b;
-    Packet font;
-    font.type = 0x20;
-    const uint16_t id = b.Add(font);
+    const uint16_t id = b.Add(FontPacket());
     for (int i = 0; i < 40; ++i) b.body.Var(Func(0xD4, 0x1A, {id}));
     return b;
 }
@@ -305,9 +301,7 @@ void ExpectBookingMatchesCounts() {
 // is examined whole, the others (past the read budget) as far as a dump goes.
 DocBuilder SharedGiantPackets() {
     DocBuilder b;
-    Packet font;
-    font.type = 0x20;
-    const uint16_t fontId = b.Add(font);
+    const uint16_t fontId = b.Add(FontPacket());
     Packet big;
     big.type = 0x0C;
     Body filler, last;
@@ -522,9 +516,7 @@ TEST(CheckBody, FunctionsSteppedOverOrDescribedGiveTheSameLinesCountsAndRanges) 
         SCOPED_TRACE(c.what);
         ScopedContext ctx;
         DocBuilder b;
-        Packet font;
-        font.type = 0x20;
-        b.Add(font);
+        b.Add(FontPacket());
         Packet style;
         style.type = 0x21;
         b.Add(style);
@@ -689,9 +681,7 @@ TEST(CheckTextBlock, DamageStretchesTheirLinesRangesAndCounts) {
 TEST(CheckTextBlock, BlocksPastTheDumpedBytesAreExamined) {
     ScopedContext ctx;
     DocBuilder b;
-    Packet font;
-    font.type = 0x20;
-    const uint16_t fontId = b.Add(font);
+    const uint16_t fontId = b.Add(FontPacket());
     Packet big;
     big.type = 0x0C;
     Body filler, last;

@@ -20,6 +20,7 @@ using namespace engine;
 using testsupport::DocBuilder;
 using testsupport::OpenDoc;
 using testsupport::Packet;
+using testsupport::ParentPacket;
 using testsupport::RecordingList;
 using testsupport::ScopedContext;
 
@@ -94,10 +95,7 @@ DocBuilder ListThatEndsTooEarly() {
     font.type = 0x22;
     font.payload = {1, 2};
     b.Add(font);  // 1
-    Packet parent;
-    parent.type = 0x90;
-    parent.children = {1, 3};
-    b.Add(parent);  // 2
+    b.Add(ParentPacket(0x90, {1, 3}));  // 2
     b.body.Text("x");
     return b;
 }

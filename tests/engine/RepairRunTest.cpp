@@ -35,6 +35,7 @@ using namespace engine;
 using testsupport::Body;
 using testsupport::Bytes;
 using testsupport::DocBuilder;
+using testsupport::FontPacket;
 using testsupport::Func;
 using testsupport::OpenDoc;
 using testsupport::Packet;
@@ -47,10 +48,7 @@ namespace {
 // named by a body function among two ids.
 DocBuilder Damaged() {
     DocBuilder b;
-    Packet font;
-    font.type = 0x20;
-    font.payload = Bytes("Courier");
-    const uint16_t fontId = b.Add(font);
+    const uint16_t fontId = b.Add(FontPacket("Courier"));
     Packet style;
     style.type = 0x31;
     style.payload = Bytes("unused");

@@ -48,6 +48,7 @@ using storage::ReplaceStep;
 using testsupport::Body;
 using testsupport::Bytes;
 using testsupport::DocBuilder;
+using testsupport::FontPacket;
 using testsupport::Func;
 using testsupport::Packet;
 using testsupport::ReadFileBytes;
@@ -59,10 +60,7 @@ namespace {
 // Damage in the body and in a text block, an unused style, an undo packet.
 std::vector<uint8_t> Damaged() {
     DocBuilder b;
-    Packet font;
-    font.type = 0x20;
-    font.payload = Bytes("Courier");
-    const uint16_t fontId = b.Add(font);
+    const uint16_t fontId = b.Add(FontPacket("Courier"));
     Packet style;
     style.type = 0x31;
     style.payload = Bytes("unused");

@@ -122,10 +122,7 @@ bool Write(const std::string& dir, const std::string& name, const std::vector<ui
 // Counts that match: child list, text block, body, undo area and min flag.
 DocBuilder CheckSound() {
     DocBuilder b;
-    Packet font;
-    font.type = 0x20;
-    font.payload = Bytes("Courier");
-    const uint16_t fontId = b.Add(font);  // 1: style's child, body, undo area
+    const uint16_t fontId = b.Add(FontPacket("Courier"));  // 1: style's child, body, undo area
     Packet style;
     style.type = 0x30;
     style.children = {fontId, 0};
@@ -251,10 +248,7 @@ DocBuilder CheckBlocks() {
 // cut off by the end of the data.
 DocBuilder CheckBody(bool cut) {
     DocBuilder b;
-    Packet font;
-    font.type = 0x20;
-    font.payload = Bytes("Arial");
-    const uint16_t fontId = b.Add(font);
+    const uint16_t fontId = b.Add(FontPacket("Arial"));
     VarFunc broken = Func(0xD3, 0x01, {}, {0x10, 0x00});
     broken.trailerSize = 0x0999;
     b.body.Text("one").Var(broken).Text("two").Var(Func(0xD4, 0x1A, {fontId})).Code(0xFF).Text("three")
@@ -608,14 +602,8 @@ namespace {
 // packet named by a function among three ids, two writing-tools packets.
 DocBuilder RepairDamaged() {
     DocBuilder b;
-    Packet font;
-    font.type = 0x20;
-    font.payload = Bytes("Courier");
-    const uint16_t fontId = b.Add(font);
-    Packet unusedStyle;
-    unusedStyle.type = 0x31;
-    unusedStyle.children = {fontId};
-    b.Add(unusedStyle);
+    const uint16_t fontId = b.Add(FontPacket("Courier"));
+    b.Add(ParentPacket(0x31, {fontId}));
     Packet usedStyle;
     usedStyle.type = 0x30;
     usedStyle.payload = Bytes("used");
