@@ -85,10 +85,7 @@ public:
 // the min flag.
 DocBuilder Sound() {
     DocBuilder b;
-    Packet font;
-    font.type = 0x20;
-    font.payload = Bytes("Courier");
-    const uint16_t fontId = b.Add(font);
+    const uint16_t fontId = b.Add(FontPacket("Courier"));
     Packet style;
     style.type = 0x30;
     style.children = {fontId};
@@ -204,9 +201,7 @@ DocBuilder ManyEntries() {
 }
 DocBuilder LongBody() {
     DocBuilder b;
-    Packet font;
-    font.type = 0x20;
-    const uint16_t id = b.Add(font);
+    const uint16_t id = b.Add(FontPacket());
     for (int i = 0; i < 400; ++i) b.body.Text(std::string(60, 'a')).Var(Func(0xD4, 0x1A, {id}));
     return b;
 }
@@ -266,9 +261,7 @@ TEST(CheckProgress, BodyPassInAboutFiftyStepsBookingEndsOnItsCount) {
     {
         ScopedContext ctx;
         DocBuilder b;
-        Packet font;
-        font.type = 0x20;
-        const uint16_t id = b.Add(font);
+        const uint16_t id = b.Add(FontPacket());
         for (int i = 0; i < 3000; ++i) b.body.Var(Func(0xD4, 0x1A, {id}));
         Doc doc(b);
         const Snapshot s = Check(doc, ctx);

@@ -23,6 +23,7 @@ using testsupport::Packet;
 using testsupport::ParentPacket;
 using testsupport::RecordingList;
 using testsupport::ScopedContext;
+using testsupport::WithData;
 
 namespace {
 
@@ -91,10 +92,7 @@ TEST(OperationScope, EarlyReturnsAndExceptionsRestoreToo) {
 // Packet 2 names packet 1 and then an id equal to the entry count.
 DocBuilder ListThatEndsTooEarly() {
     DocBuilder b;
-    Packet font;
-    font.type = 0x22;
-    font.payload = {1, 2};
-    b.Add(font);  // 1
+    b.Add(WithData(0x22, {1, 2}));  // 1
     b.Add(ParentPacket(0x90, {1, 3}));  // 2
     b.body.Text("x");
     return b;
