@@ -568,12 +568,9 @@ void WalkStyleData(StyleWalk& w, uint8_t chartType) {
 
 }  // namespace
 
-void DumpChartStyle(const RecordRow& row) {
+void DumpChartStyle(const RecordRow&, uint32_t) {
     GraphicsState& g = Gfx();
     DumpPrinter& out = g.out;
-    out.EmitRecordTitle(row.title);
-    ReadRecordLength(row.expectedLength);
-    out.ChangeIndent(kIndentIn);
     ReadCharacterization();
     const uint32_t x1 = ReadCoordinate(g.precision), y1 = ReadCoordinate(g.precision);
     const uint32_t x2 = ReadCoordinate(g.precision), y2 = ReadCoordinate(g.precision);
@@ -584,7 +581,6 @@ void DumpChartStyle(const RecordRow& row) {
     const uint32_t rest = g.recordEnd > g.bytePosition ? g.recordEnd - g.bytePosition : 0;
     if (!g.detail) {
         out.HexDumpRest(rest);
-        out.ChangeIndent(kIndentOut);
         return;
     }
     const bool lines = !g.headerLinesOff;
@@ -611,7 +607,6 @@ void DumpChartStyle(const RecordRow& row) {
     }
     out.ChangeIndent(kIndentIn);
     WalkStyleData(*walk, g.chartType);
-    out.ChangeIndent(kIndentOut);
     out.ChangeIndent(kIndentOut);
 }
 

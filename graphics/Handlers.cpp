@@ -69,15 +69,6 @@ uint32_t Dword() { return Gfx().endOfData ? 0 : ReadQwgDword(); }
 uint32_t Coord() { return Gfx().endOfData ? 0 : ReadCoordinate(Gfx().precision); }
 uint32_t CoordSize() { return Gfx().precision == Precision::Double ? 4 : 2; }
 
-// The frame every handler shares: title, length, one step in.
-uint32_t Begin(const RecordRow& row) {
-    Out().EmitRecordTitle(row.title);
-    const uint32_t length = ReadRecordLength(row.expectedLength);
-    Out().ChangeIndent(kIndentIn);
-    return length;
-}
-void End() { Out().ChangeIndent(kIndentOut); }
-
 // n bytes read and dropped, counted.
 void Drop(uint32_t n) {
     GraphicsState& g = Gfx();
@@ -165,21 +156,30 @@ void ReadArea(uint32_t (&c)[4]) {
     for (uint32_t& v : c) v = Coord();
 }
 
-// The counted points of a poly record: as many as the record holds are read,
-// shown and checked against the image, then the rest of the count is stopped at.
+// A counted array of `size`-byte elements: as many as the record holds are
+// read, `each` reading and showing one and saying whether the data went on;
+// then the rest of the count is stopped at.
+template <class Each>
+void EachElement(uint32_t count, uint32_t size, Each each) {
+    const uint32_t from = Gfx().bytePosition;
+    const uint32_t fit = FittingElements(count, size);
+    for (uint32_t i = 0; i < fit; ++i)
+        if (!each(i)) break;
+    StopAtRecordEnd(from, static_cast<uint64_t>(count) * size);
+}
+
+// The counted points of a poly record: read, shown and checked against the image.
 template <class Show>
 void EachPoint(uint32_t count, Show show) {
-    const uint32_t from = Gfx().bytePosition;
-    const uint32_t fit = FittingElements(count, 2 * CoordSize());
-    for (uint32_t i = 0; i < fit; ++i) {
+    EachElement(count, 2 * CoordSize(), [&](uint32_t i) {
         const uint32_t x = Coord(), y = Coord();
-        if (Gfx().endOfData) break;
+        if (Gfx().endOfData) return false;
         uint32_t tx = 0, ty = 0;
         TransformPoint(x, y, &tx, &ty);
         if (Lines()) show(i, x, y, tx, ty);
         Out().CheckPointInImage(x, y, "Point");
-    }
-    StopAtRecordEnd(from, static_cast<uint64_t>(count) * 2 * CoordSize());
+        return true;
+    });
 }
 
 }  // namespace
@@ -257,18 +257,23 @@ void RunFields(std::span<const FieldRow> fields) {
     }
 }
 
+void RunFramed(const RecordRow& row, RecordBody body) {
+    Out().EmitRecordTitle(row.title);
+    const uint32_t length = ReadRecordLength(row.expectedLength);
+    Out().ChangeIndent(kIndentIn);
+    body(row, length);
+    Out().ChangeIndent(kIndentOut);
+}
+
 void DumpFieldRecord(const RecordRow& row) {
-    Begin(row);
-    RunFields({row.fields, row.fieldCount});
-    End();
+    RunFramed(row, [](const RecordRow& r, uint32_t) { RunFields({r.fields, r.fieldCount}); });
 }
 
 // ---- handlers with control flow
 
-void DumpStart(const RecordRow& row) {
+void DumpStart(const RecordRow&, uint32_t) {
     GraphicsState& g = Gfx();
     DumpPrinter& out = g.out;
-    Begin(row);
     const bool lines = Lines();
     const uint32_t hdpi = Word(), vdpi = Word();
     if (lines) {
@@ -291,12 +296,10 @@ void DumpStart(const RecordRow& row) {
     if (lines)
         out.EmitIndented("Next Available Object ID = %8lxh (%10lu) ", static_cast<unsigned long>(next),
                          static_cast<unsigned long>(next));
-    End();
 }
 
-void DumpFormSettings(const RecordRow& row) {
+void DumpFormSettings(const RecordRow&, uint32_t) {
     DumpPrinter& out = Out();
-    Begin(row);
     const bool lines = Lines();
     const uint32_t width = Coord(), height = Coord();
     const uint32_t type = Word();
@@ -326,12 +329,10 @@ void DumpFormSettings(const RecordRow& row) {
         const uint32_t orientation = Byte();
         if (lines) out.EmitWordValue("Form Orientation = ", orientation, orientation ? " - landscape " : " - portrait ");
     }
-    End();
 }
 
-void DumpRulerSettings(const RecordRow& row) {
+void DumpRulerSettings(const RecordRow&, uint32_t) {
     DumpPrinter& out = Out();
-    Begin(row);
     const bool lines = Lines();
     for (const char* axis : {"Horizontal Ruler Settings", "Vertical Ruler Settings"}) {
         if (lines) out.EmitBlockTitle(axis);
@@ -360,12 +361,10 @@ void DumpRulerSettings(const RecordRow& row) {
             break;
         }
     }
-    End();
 }
 
-void DumpLayer(const RecordRow& row) {
+void DumpLayer(const RecordRow&, uint32_t) {
     DumpPrinter& out = Out();
-    Begin(row);
     const bool lines = Lines();
     const uint32_t major = Byte(), minor = Byte(), flags = Word(), nameLength = Word();
     if (lines) {
@@ -384,54 +383,44 @@ void DumpLayer(const RecordRow& row) {
         Drop(bytes);
     }
     StopAtRecordEnd(from, static_cast<uint64_t>(nameLength) * 2);
-    End();
 }
 
-void DumpPenStyleDef(const RecordRow& row) {
+void DumpPenStyleDef(const RecordRow&, uint32_t) {
     DumpPrinter& out = Out();
-    Begin(row);
     const bool lines = Lines();
     const uint32_t index = Word(), pairs = Word();
     if (lines) {
         out.EmitFormatted("    Pen Style Index = %d ", static_cast<int>(index));
         out.EmitFormatted("    Number of Pen Style Pairs = %d ", static_cast<int>(pairs));
     }
-    const uint32_t from = Gfx().bytePosition;
-    const uint32_t fit = FittingElements(pairs, 2 * CoordSize());
-    for (uint32_t i = 0; i < fit; ++i) {
+    EachElement(pairs, 2 * CoordSize(), [&](uint32_t) {
         const uint32_t on = Coord(), off = Coord();
-        if (Gfx().endOfData) break;
+        if (Gfx().endOfData) return false;
         if (lines) {
             out.EmitCoordValue("    On Segment   =", on, " ");
             out.EmitCoordValue("    Off Segment  =", off, " ");
         }
-    }
-    StopAtRecordEnd(from, static_cast<uint64_t>(pairs) * 2 * CoordSize());
-    End();
+        return true;
+    });
 }
 
-void DumpPatternDef(const RecordRow& row) {
+void DumpPatternDef(const RecordRow&, uint32_t) {
     DumpPrinter& out = Out();
-    Begin(row);
     const uint32_t index = Word(), count = Word();
     if (Lines()) {
         out.EmitFormatted("    Pattern Index = %5u ", index);
         out.EmitFormatted("    %u Resolution Thresholds ", count);
     }
-    const uint32_t from = Gfx().bytePosition;
-    const uint32_t fit = FittingElements(count, 2);
-    for (uint32_t i = 0; i < fit; ++i) {
+    EachElement(count, 2, [&](uint32_t i) {
         const uint32_t v = Word();
-        if (Gfx().endOfData) break;
+        if (Gfx().endOfData) return false;
         if (DetailLines()) out.EmitFormatted("        %u:    Resolution Threshold = %5u ", i, v);
-    }
-    StopAtRecordEnd(from, static_cast<uint64_t>(count) * 2);
-    End();
+        return true;
+    });
 }
 
-void DumpComment(const RecordRow& row) {
+void DumpComment(const RecordRow&, uint32_t length) {
     DumpPrinter& out = Out();
-    const uint32_t length = Begin(row);
     const uint32_t tag = Dword();
     if (Lines()) out.EmitIndented("Tag Length = %lxh (%lu) ", static_cast<unsigned long>(tag), static_cast<unsigned long>(tag));
     const uint32_t from = Gfx().bytePosition;
@@ -447,7 +436,6 @@ void DumpComment(const RecordRow& row) {
     }
     if (tagBytes < tag) {
         StopAtRecordEnd(from, tag);
-        End();
         return;
     }
     const uint32_t comment = static_cast<uint32_t>(std::clamp<int64_t>(rest, 0, RecordLeft()));
@@ -461,12 +449,10 @@ void DumpComment(const RecordRow& row) {
     } else {
         Drop(comment);
     }
-    End();
 }
 
-void DumpColorTransfer(const RecordRow& row) {
+void DumpColorTransfer(const RecordRow&, uint32_t) {
     DumpPrinter& out = Out();
-    Begin(row);
     const uint32_t count = Word();
     if (Lines()) out.EmitFormatted("    Number of Color Transfer Functions = %d ", static_cast<int>(count));
     static constexpr const char* kKinds[] = {"        Contrast Function ", "        Brightness Function ",
@@ -488,12 +474,10 @@ void DumpColorTransfer(const RecordRow& row) {
             StopAtRecordEnd(from, size);
         }
     }
-    End();
 }
 
-void DumpColorPalette(const RecordRow& row) {
+void DumpColorPalette(const RecordRow& row, uint32_t) {
     DumpPrinter& out = Out();
-    Begin(row);
     const bool wide = row.title[0] == 'D';
     const uint32_t start = Word(), entries = Word();
     out.CheckRange(static_cast<int32_t>(entries), 1, 65535, "Number of entries");
@@ -506,14 +490,11 @@ void DumpColorPalette(const RecordRow& row) {
             out.EmitIndented("Number of Entries = %4xh (%5u) ", entries, entries);
         }
     }
-    const uint32_t size = wide ? 8 : 4;
-    const uint32_t from = Gfx().bytePosition;
-    const uint32_t fit = FittingElements(entries, size);
-    for (uint32_t i = 0; i < fit; ++i) {
+    EachElement(entries, wide ? 8 : 4, [&](uint32_t i) {
         const uint32_t r = ReadComponent(wide), gr = ReadComponent(wide), b = ReadComponent(wide),
                        t = ReadComponent(wide);
-        if (Gfx().endOfData) break;
-        if (!DetailLines()) continue;
+        if (Gfx().endOfData) return false;
+        if (!DetailLines()) return true;
         if (wide) {
             out.EmitFormatted("    %4u: R %4xh (%5u)", i, r, r);
             out.EmitFormatted(" G %4xh (%5u)", gr, gr);
@@ -522,14 +503,12 @@ void DumpColorPalette(const RecordRow& row) {
         } else {
             out.EmitFormatted("%4u: R %2xh (%3u) G %2xh (%3u) B %2xh (%3u) T %2xh (%3u) ", i, r, r, gr, gr, b, b, t, t);
         }
-    }
-    StopAtRecordEnd(from, static_cast<uint64_t>(entries) * size);
-    End();
+        return true;
+    });
 }
 
-void DumpBitmapData(const RecordRow& row) {
+void DumpBitmapData(const RecordRow&, uint32_t length) {
     DumpPrinter& out = Out();
-    const uint32_t length = Begin(row);
     const bool lines = Lines();
     const uint32_t width = Word(), height = Word(), format = Byte(), compression = Byte();
     out.CheckRange(static_cast<int32_t>(format), 1, 11, "Color Format");
@@ -548,26 +527,22 @@ void DumpBitmapData(const RecordRow& row) {
     }
     const uint32_t pixels = static_cast<uint32_t>(std::clamp<int64_t>(static_cast<int64_t>(length) - 6, 0, RecordLeft()));
     out.HexDumpRest(pixels);
-    End();
 }
 
-void DumpTextData(const RecordRow& row) {
+void DumpTextData(const RecordRow&, uint32_t) {
     GraphicsState& g = Gfx();
-    Begin(row);
     uint32_t count = RecordLeft();
     DescribeGraphicText(count);
     // The text's reader may stop short of the end or pass it: the record
     // ends where its header says.
     if (g.bytePosition < g.recordEnd) Drop(g.recordEnd - g.bytePosition);
-    End();
 }
 
 static void ShowCapsuleEntry(const CapsuleEntry& e, uint32_t number);
 
-void DumpObjectImage(const RecordRow& row) {
+void DumpObjectImage(const RecordRow&, uint32_t length) {
     GraphicsState& g = Gfx();
     DumpPrinter& out = g.out;
-    const uint32_t length = Begin(row);
     const uint32_t optional = Word();
     if (DetailLines() && !Older()) out.EmitFormatted("  Optional data length: 0x%04X", optional);
     if (optional != 0) {
@@ -606,12 +581,10 @@ void DumpObjectImage(const RecordRow& row) {
         const int64_t rest = static_cast<int64_t>(length) - optional - 2;
         out.HexDumpRest(static_cast<uint32_t>(std::clamp<int64_t>(rest, 0, RecordLeft())));
     }
-    End();
 }
 
-void DumpPolyline(const RecordRow& row) {
+void DumpPolyline(const RecordRow&, uint32_t) {
     DumpPrinter& out = Out();
-    Begin(row);
     ReadCharacterization();
     const uint32_t count = Word();
     if (Lines()) out.EmitIndented("Number of Vertices = %4xh (%5u) ", count, count);
@@ -622,12 +595,10 @@ void DumpPolyline(const RecordRow& row) {
         out.EmitTransformedCoord("  Y: =", y, ty);
         out.SendLine();
     });
-    End();
 }
 
-void DumpPolyspline(const RecordRow& row) {
+void DumpPolyspline(const RecordRow&, uint32_t) {
     DumpPrinter& out = Out();
-    Begin(row);
     ReadCharacterization();
     const uint32_t count = Word();
     out.CheckRange(static_cast<int32_t>(count), 2, 65535, "Number of vertices");
@@ -637,38 +608,32 @@ void DumpPolyspline(const RecordRow& row) {
         out.EmitTransformedCoord("X: =", x, tx);
         out.EmitTransformedCoord("        Y: =", y, ty);
     });
-    End();
 }
 
-void DumpPolycurve(const RecordRow& row) {
+void DumpPolycurve(const RecordRow&, uint32_t) {
     DumpPrinter& out = Out();
-    Begin(row);
     ReadCharacterization();
     const uint32_t count = Word();
     out.CheckRange(static_cast<int32_t>(count * 3), 2, 65535, "Number of points");
     if (Lines()) out.EmitFormatted("    Number of Nodes = %4xh (%5u) ", count, count);
     static constexpr const char* kLabels[] = {"        Ctrl 1 X: =", "        Ctrl 1 Y: =", "        Anchor X: =",
                                               "        Anchor Y: =", "        Ctrl 2 X: =", "        Ctrl 2 Y: ="};
-    const uint32_t from = Gfx().bytePosition;
-    const uint32_t fit = FittingElements(count, 6 * CoordSize());
-    for (uint32_t i = 0; i < fit; ++i) {
+    EachElement(count, 6 * CoordSize(), [&](uint32_t i) {
         uint32_t c[6], t[6];
         for (uint32_t& v : c) v = Coord();
-        if (Gfx().endOfData) break;
+        if (Gfx().endOfData) return false;
         for (int k = 0; k < 6; k += 2) TransformPoint(c[k], c[k + 1], &t[k], &t[k + 1]);
         if (Lines()) {
             out.EmitFormatted("    Node %u ", i);
             for (int k = 0; k < 6; ++k) out.EmitTransformedCoord(kLabels[k], c[k], t[k]);
         }
         out.CheckPointInImage(c[2], c[3], "Anchor Point");
-    }
-    StopAtRecordEnd(from, static_cast<uint64_t>(count) * 6 * CoordSize());
-    End();
+        return true;
+    });
 }
 
-void DumpArc(const RecordRow& row) {
+void DumpArc(const RecordRow&, uint32_t) {
     DumpPrinter& out = Out();
-    Begin(row);
     ReadCharacterization();
     const bool filled = (Gfx().lastCharacterization & 0x2000) != 0;
     uint32_t c[8];
@@ -689,12 +654,10 @@ void DumpArc(const RecordRow& row) {
     if (Lines() && filled)
         out.EmitFormatted(closure & 1 ? "    Connect Ends to Each Other (Chord Closure) "
                                       : "    Connect Ends to Centerpoint (Wedge Closure) ");
-    End();
 }
 
-void DumpTextLine(const RecordRow& row) {
+void DumpTextLine(const RecordRow&, uint32_t) {
     DumpPrinter& out = Out();
-    Begin(row);
     ReadCharacterization();
     const uint32_t flags = Word();
     const uint32_t x = Coord(), y = Coord();
@@ -719,12 +682,10 @@ void DumpTextLine(const RecordRow& row) {
         out.EmitUFixedValue("    Baseline Angle =", angle, " ");
     }
     Gfx().textKind = 1;
-    End();
 }
 
-void DumpTextPath(const RecordRow& row) {
+void DumpTextPath(const RecordRow&, uint32_t length) {
     DumpPrinter& out = Out();
-    const uint32_t length = Begin(row);
     const uint32_t start = Gfx().bytePosition;
     const uint32_t charBytes = ReadCharacterization();
     const uint32_t flags = Word();
@@ -750,13 +711,11 @@ void DumpTextPath(const RecordRow& row) {
         out.EmitIndented("Path Justification = %u (%u%%) ", justification, justification / 655);
     }
     Gfx().textKind = 1;
-    End();
 }
 
-void DumpChart(const RecordRow& row) {
+void DumpChart(const RecordRow&, uint32_t) {
     GraphicsState& g = Gfx();
     DumpPrinter& out = g.out;
-    Begin(row);
     ReadCharacterization();
     uint32_t c[4];
     ReadArea(c);
@@ -771,18 +730,15 @@ void DumpChart(const RecordRow& row) {
         out.EmitIndented("%s", kChartTypeNames(type));
         ShowArea(nullptr, nullptr, "Chart Area Size", rows::kEdges, false, c);
     }
-    End();
 }
 
-void DumpGroup(const RecordRow& row) {
-    Begin(row);
+void DumpGroup(const RecordRow&, uint32_t) {
     ReadCharacterization();
     if (RecordLeft() != 0 || Older()) {
         uint32_t c[4];
         ReadArea(c);
         ShowArea("Group Area", "Rectangle", "Group Area Size", rows::kEdges, Lines(), c);
     }
-    End();
 }
 
 // One entry of the capsule table; the older object image shows its own
@@ -808,10 +764,9 @@ static void ShowCapsuleEntry(const CapsuleEntry& e, uint32_t number) {
     out.EmitFormatted(" ");
 }
 
-void DumpObjectCapsule(const RecordRow& row) {
+void DumpObjectCapsule(const RecordRow&, uint32_t) {
     GraphicsState& g = Gfx();
     DumpPrinter& out = g.out;
-    Begin(row);
     ReadCharacterization();
     uint32_t c[4];
     ReadArea(c);
@@ -820,10 +775,8 @@ void DumpObjectCapsule(const RecordRow& row) {
     if (Lines()) out.EmitIndented("Number of Object Capsules = %u ", count);
     g.capsules.clear();
     g.imageIndex = 0;
-    const uint32_t from = g.bytePosition;
-    const uint32_t fit = FittingElements(count, 8);
-    g.capsules.reserve(fit);
-    for (uint32_t i = 0; i < fit; ++i) {
+    g.capsules.reserve(FittingElements(count, 8));
+    EachElement(count, 8, [&](uint32_t i) {
         CapsuleEntry e;
         e.format = static_cast<uint8_t>(Byte());
         e.reserved = static_cast<uint8_t>(Byte());
@@ -831,18 +784,16 @@ void DumpObjectCapsule(const RecordRow& row) {
         e.flags = static_cast<uint8_t>(Byte());
         e.xResolution = static_cast<uint16_t>(Word());
         e.yResolution = static_cast<uint16_t>(Word());
-        if (g.endOfData) break;
+        if (g.endOfData) return false;
         g.capsules.push_back(e);
         // The older capsule record lists none: each image shows its own.
         if (Lines() && !Older()) ShowCapsuleEntry(e, i + 1);
-    }
-    StopAtRecordEnd(from, static_cast<uint64_t>(count) * 8);
-    End();
+        return true;
+    });
 }
 
-void DumpFontSettings(const RecordRow& row) {
+void DumpFontSettings(const RecordRow&, uint32_t) {
     DumpPrinter& out = Out();
-    Begin(row);
     const uint32_t h = Word(), v = Word();
     if (Lines()) {
         out.EmitFormatted("    Horizontal Point Size = %4x (%5u)", h, h);
@@ -859,28 +810,21 @@ void DumpFontSettings(const RecordRow& row) {
             }
         }
     }
-    End();
 }
 
-void DumpColorRecord(const RecordRow& row) {
-    Begin(row);
+void DumpColorRecord(const RecordRow& row, uint32_t) {
     const bool wide = row.title[0] == 'D';
     std::string caption = row.title;
     if (wide) caption.erase(0, sizeof("Double Precision ") - 1);
     if (caption == engine::Text(engine::Msg::PenForegroundColor)) caption = "Pen Foreground Color";
     Out().EmitColorList(caption.c_str(), 1, wide);
-    End();
 }
 
-void DumpBrushGradient(const RecordRow& row) {
+void DumpBrushGradient(const RecordRow& row, uint32_t) {
     DumpPrinter& out = Out();
-    Begin(row);
     const bool wide = row.title[0] == 'D';
     const uint32_t angle = Dword(), h = Word(), v = Word(), flags = Byte();
-    if (!Lines()) {
-        End();
-        return;
-    }
+    if (!Lines()) return;
     out.EmitUFixedValue("    Gradient Angle =", angle, " ");
     out.EmitFormatted(wide ? "    Horizontal Gradient Reference = %x (%u)" : "    Horizontal Gradient Reference = %x (%u) ", h, h);
     out.EmitFormatted(wide ? "    Vertical Gradient Reference = %x (%u)" : "    Vertical Gradient Reference = %x (%u) ", v, v);
@@ -898,12 +842,10 @@ void DumpBrushGradient(const RecordRow& row) {
     out.EmitFormatted(flags & 0x40 ? "    Granularity Flag is Set "
                       : wide       ? "    Granularity Flag is not Set "
                                    : "    Granularity Flag is Not Set ");
-    End();
 }
 
-void DumpBrushForeground(const RecordRow& row) {
+void DumpBrushForeground(const RecordRow& row, uint32_t) {
     DumpPrinter& out = Out();
-    Begin(row);
     const bool wide = row.title[0] == 'D';
     const uint32_t type = Byte();
     out.CheckRange(static_cast<int32_t>(type), 0, 10, "Gradient Type");
@@ -911,16 +853,13 @@ void DumpBrushForeground(const RecordRow& row) {
     const uint32_t count = type != 0 ? Word() : 1;
     out.EmitColorList("Brush Foreground Color(s)", count, wide);
     if (!Gfx().endOfData && (RecordLeft() != 0 || count > 1)) out.EmitPositionArray(count == 0 ? 0 : count - 1);
-    End();
 }
 
-void DumpTextureDef(const RecordRow& row) {
+void DumpTextureDef(const RecordRow&, uint32_t length) {
     GraphicsState& g = Gfx();
     DumpPrinter& out = g.out;
-    const uint32_t length = Begin(row);
     if (g.headerLinesOff) {
         Drop(RecordLeft());
-        End();
         return;
     }
     const uint32_t index = Word();
@@ -938,12 +877,10 @@ void DumpTextureDef(const RecordRow& row) {
         }
         out.EmitLine(name.substr(0, 255));
     }
-    End();
 }
 
-void DumpShapeObject(const RecordRow& row) {
+void DumpShapeObject(const RecordRow&, uint32_t length) {
     DumpPrinter& out = Out();
-    const uint32_t length = Begin(row);
     const uint32_t charBytes = ReadCharacterization();
     uint32_t c[4];
     ReadArea(c);
@@ -966,7 +903,6 @@ void DumpShapeObject(const RecordRow& row) {
         if (Gfx().endOfData) break;
         if (Lines()) out.EmitIndented("Data word: = 0x%04X (%d)", w, static_cast<int>(static_cast<int16_t>(w)));
     }
-    End();
 }
 
 }  // namespace graphics

@@ -157,36 +157,46 @@ consteval FieldRow HexRest() { return {FieldKind::HexRest}; }
 
 // Reads and shows the rows of one record in order.
 void RunFields(std::span<const FieldRow> rows);
-// The handler of a row with fields: title, length, the fields one step in.
+
+// What a handler reads and shows inside the frame every record has, given
+// the record's length as its header says.
+using RecordBody = void (*)(const RecordRow& row, uint32_t length);
+// The frame: title, length, one step in; the body; one step out.
+void RunFramed(const RecordRow& row, RecordBody body);
+template <RecordBody body>
+void Framed(const RecordRow& row) {
+    RunFramed(row, body);
+}
+// The handler of a row with fields: the fields in the frame.
 void DumpFieldRecord(const RecordRow& row);
 
-// Handlers of the records whose reading branches.
-void DumpStart(const RecordRow& row);          // 1
-void DumpFormSettings(const RecordRow& row);   // 3
-void DumpRulerSettings(const RecordRow& row);  // 4
-void DumpLayer(const RecordRow& row);          // 6
-void DumpPenStyleDef(const RecordRow& row);    // 8
-void DumpPatternDef(const RecordRow& row);     // 9
-void DumpComment(const RecordRow& row);        // 10
-void DumpColorTransfer(const RecordRow& row);  // 11
-void DumpColorPalette(const RecordRow& row);   // 12, 13
-void DumpBitmapData(const RecordRow& row);     // 14
-void DumpTextData(const RecordRow& row);       // 15
-void DumpObjectImage(const RecordRow& row);    // 18
-void DumpPolyline(const RecordRow& row);       // 21
-void DumpPolyspline(const RecordRow& row);     // 22
-void DumpPolycurve(const RecordRow& row);      // 23
-void DumpArc(const RecordRow& row);            // 25
-void DumpTextLine(const RecordRow& row);       // 28
-void DumpTextPath(const RecordRow& row);       // 30
-void DumpChart(const RecordRow& row);          // 31
-void DumpGroup(const RecordRow& row);          // 32
-void DumpObjectCapsule(const RecordRow& row);  // 33
-void DumpFontSettings(const RecordRow& row);   // 34
-void DumpColorRecord(const RecordRow& row);    // 37-40, 51, 52
-void DumpBrushGradient(const RecordRow& row);  // 47, 48
-void DumpBrushForeground(const RecordRow& row);  // 49, 50
-void DumpTextureDef(const RecordRow& row);     // 60
-void DumpShapeObject(const RecordRow& row);    // 66
+// Bodies of the records whose reading branches.
+void DumpStart(const RecordRow& row, uint32_t length);            // 1
+void DumpFormSettings(const RecordRow& row, uint32_t length);     // 3
+void DumpRulerSettings(const RecordRow& row, uint32_t length);    // 4
+void DumpLayer(const RecordRow& row, uint32_t length);            // 6
+void DumpPenStyleDef(const RecordRow& row, uint32_t length);      // 8
+void DumpPatternDef(const RecordRow& row, uint32_t length);       // 9
+void DumpComment(const RecordRow& row, uint32_t length);          // 10
+void DumpColorTransfer(const RecordRow& row, uint32_t length);    // 11
+void DumpColorPalette(const RecordRow& row, uint32_t length);     // 12, 13
+void DumpBitmapData(const RecordRow& row, uint32_t length);       // 14
+void DumpTextData(const RecordRow& row, uint32_t length);         // 15
+void DumpObjectImage(const RecordRow& row, uint32_t length);      // 18
+void DumpPolyline(const RecordRow& row, uint32_t length);         // 21
+void DumpPolyspline(const RecordRow& row, uint32_t length);       // 22
+void DumpPolycurve(const RecordRow& row, uint32_t length);        // 23
+void DumpArc(const RecordRow& row, uint32_t length);              // 25
+void DumpTextLine(const RecordRow& row, uint32_t length);         // 28
+void DumpTextPath(const RecordRow& row, uint32_t length);         // 30
+void DumpChart(const RecordRow& row, uint32_t length);            // 31
+void DumpGroup(const RecordRow& row, uint32_t length);            // 32
+void DumpObjectCapsule(const RecordRow& row, uint32_t length);    // 33
+void DumpFontSettings(const RecordRow& row, uint32_t length);     // 34
+void DumpColorRecord(const RecordRow& row, uint32_t length);      // 37-40, 51, 52
+void DumpBrushGradient(const RecordRow& row, uint32_t length);    // 47, 48
+void DumpBrushForeground(const RecordRow& row, uint32_t length);  // 49, 50
+void DumpTextureDef(const RecordRow& row, uint32_t length);       // 60
+void DumpShapeObject(const RecordRow& row, uint32_t length);      // 66
 
 }  // namespace graphics

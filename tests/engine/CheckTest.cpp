@@ -24,8 +24,10 @@ using namespace engine;
 using testsupport::Body;
 using testsupport::Bytes;
 using testsupport::DocBuilder;
+using testsupport::FontPacket;
 using testsupport::Func;
 using testsupport::Packet;
+using testsupport::ParentPacket;
 using testsupport::ScopedContext;
 using testsupport::ScopedTempDir;
 using testsupport::VarFunc;
@@ -84,14 +86,8 @@ public:
 // the min flag.
 DocBuilder Sound() {
     DocBuilder b;
-    Packet font;
-    font.type = 0x20;
-    font.payload = Bytes("Courier");
-    const uint16_t fontId = b.Add(font);
-    Packet style;
-    style.type = 0x30;
-    style.children = {fontId};
-    const uint16_t styleId = b.Add(style);
+    const uint16_t fontId = b.Add(FontPacket("Courier"));
+    const uint16_t styleId = b.Add(ParentPacket(0x30, {fontId}));
     Packet box;
     box.type = 0x0C;
     Body block;
@@ -113,14 +109,8 @@ DocBuilder Sound() {
 // a function that names a packet, a wrong stored count.
 DocBuilder Damaged() {
     DocBuilder b;
-    Packet font;
-    font.type = 0x20;
-    font.payload = Bytes("Arial");
-    const uint16_t fontId = b.Add(font);
-    Packet style;
-    style.type = 0x30;
-    style.children = {fontId, 4, fontId};  // 4 is the entry count
-    const uint16_t styleId = b.Add(style);
+    const uint16_t fontId = b.Add(FontPacket("Arial"));
+    const uint16_t styleId = b.Add(ParentPacket(0x30, {fontId, 4, fontId}));  // 4 is the entry count
     Packet box;
     box.type = 0x0C;
     Body block;
@@ -141,6 +131,13 @@ Snapshot Check(Doc& doc, ScopedContext& ctx, bool run = false) {
     return Take(ctx.list, r);
 }
 
+// The check of a document in a context of its own.
+Snapshot FreshCheck(DocBuilder (*make)()) {
+    ScopedContext ctx;
+    Doc doc(make());
+    return Check(doc, ctx);
+}
+
 TEST(CheckRepeat, ASecondCheckGivesTheSameLinesAndTables) {
     for (auto make : {Sound, Damaged}) {
         ScopedContext ctx;
@@ -154,12 +151,7 @@ TEST(CheckRepeat, ASecondCheckGivesTheSameLinesAndTables) {
 }
 
 TEST(CheckRepeat, NothingOfAnEarlierDocumentsCheckRemains) {
-    Snapshot fresh;
-    {
-        ScopedContext ctx;
-        Doc sound(Sound());
-        fresh = Check(sound, ctx);
-    }
+    const Snapshot fresh = FreshCheck(Sound);
     ScopedContext ctx;
     {
         Doc damaged(Damaged(), "damaged.qwd");
@@ -172,12 +164,7 @@ TEST(CheckRepeat, NothingOfAnEarlierDocumentsCheckRemains) {
 }
 
 TEST(CheckPrint, APrintedCheckCountsAndFindsWhatAListedOneDoes) {
-    Snapshot listed;
-    {
-        ScopedContext ctx;
-        Doc doc(Damaged());
-        listed = Check(doc, ctx);
-    }
+    const Snapshot listed = FreshCheck(Damaged);
     ScopedContext ctx;
     Doc doc(Damaged());
     ctx.StartPrinting(10, 100000, "doc.qwd");
@@ -206,17 +193,13 @@ DocBuilder ManyEntries() {
 }
 DocBuilder LongBody() {
     DocBuilder b;
-    Packet font;
-    font.type = 0x20;
-    const uint16_t id = b.Add(font);
+    const uint16_t id = b.Add(FontPacket());
     for (int i = 0; i < 400; ++i) b.body.Text(std::string(60, 'a')).Var(Func(0xD4, 0x1A, {id}));
     return b;
 }
 DocBuilder ManyReferences() {
     DocBuilder b;
-    Packet font;
-    font.type = 0x20;
-    const uint16_t id = b.Add(font);
+    const uint16_t id = b.Add(FontPacket());
     for (int i = 0; i < 40; ++i) b.body.Var(Func(0xD4, 0x1A, {id}));
     return b;
 }
@@ -270,9 +253,7 @@ TEST(CheckProgress, BodyPassInAboutFiftyStepsBookingEndsOnItsCount) {
     {
         ScopedContext ctx;
         DocBuilder b;
-        Packet font;
-        font.type = 0x20;
-        const uint16_t id = b.Add(font);
+        const uint16_t id = b.Add(FontPacket());
         for (int i = 0; i < 3000; ++i) b.body.Var(Func(0xD4, 0x1A, {id}));
         Doc doc(b);
         const Snapshot s = Check(doc, ctx);
@@ -301,20 +282,24 @@ void ExpectBookingMatchesCounts() {
     EXPECT_EQ(refs.size(), total);
 }
 
-// Packets of more than 63984 bytes, all lying over the same data: the first
-// is examined whole, the others (past the read budget) as far as a dump goes.
-DocBuilder SharedGiantPackets() {
-    DocBuilder b;
-    Packet font;
-    font.type = 0x20;
-    const uint16_t fontId = b.Add(font);
+// A text-block packet larger than the 63984 bytes a dump shows, its last
+// block naming `fontId` past them.
+Packet GiantBox(uint16_t fontId) {
     Packet big;
     big.type = 0x0C;
     Body filler, last;
     filler.Text(std::string(70000, 'a'));
     last.Text("end").Var(Func(0xD4, 0x09, {fontId}));
     big.blocks = {filler, last};
-    const uint16_t bigId = b.Add(big);
+    return big;
+}
+
+// Packets of more than 63984 bytes, all lying over the same data: the first
+// is examined whole, the others (past the read budget) as far as a dump goes.
+DocBuilder SharedGiantPackets() {
+    DocBuilder b;
+    const uint16_t fontId = b.Add(FontPacket());
+    const uint16_t bigId = b.Add(GiantBox(fontId));
     std::vector<uint16_t> twins;
     for (int i = 0; i < 3; ++i) {
         Packet twin;
@@ -522,9 +507,7 @@ TEST(CheckBody, FunctionsSteppedOverOrDescribedGiveTheSameLinesCountsAndRanges) 
         SCOPED_TRACE(c.what);
         ScopedContext ctx;
         DocBuilder b;
-        Packet font;
-        font.type = 0x20;
-        b.Add(font);
+        b.Add(FontPacket());
         Packet style;
         style.type = 0x21;
         b.Add(style);
@@ -689,16 +672,8 @@ TEST(CheckTextBlock, DamageStretchesTheirLinesRangesAndCounts) {
 TEST(CheckTextBlock, BlocksPastTheDumpedBytesAreExamined) {
     ScopedContext ctx;
     DocBuilder b;
-    Packet font;
-    font.type = 0x20;
-    const uint16_t fontId = b.Add(font);
-    Packet big;
-    big.type = 0x0C;
-    Body filler, last;
-    filler.Text(std::string(70000, 'a'));
-    last.Text("end").Var(Func(0xD4, 0x09, {fontId}));
-    big.blocks = {filler, last};
-    const uint16_t bigId = b.Add(big);
+    const uint16_t fontId = b.Add(FontPacket());
+    const uint16_t bigId = b.Add(GiantBox(fontId));
     b.body.Text("x");
     Doc doc(b);
     const Snapshot s = Check(doc, ctx);

@@ -27,6 +27,7 @@ using testsupport::DocBuilder;
 using testsupport::Func;
 using testsupport::OpenDoc;
 using testsupport::Packet;
+using testsupport::ParentPacket;
 using testsupport::ScopedContext;
 using testsupport::VarFunc;
 
@@ -768,10 +769,7 @@ TEST_F(PacketDetail, PacketsAbove65535BytesShowTheirFirst4096) {
 TEST_F(PacketDetail, ChildrenAreListedWithTheirTypesAndTags) {
     DocBuilder b;
     const uint16_t font = b.Add(WithPayload(0x22, {1}));
-    Packet parent;
-    parent.type = 0x90;
-    parent.children = {font, 0};
-    const uint16_t id = b.Add(parent);
+    const uint16_t id = b.Add(ParentPacket(0x90, {font, 0}));
     Open(b);
     const Lines shown = Show(id);
     ASSERT_GE(shown.size(), 3u);
@@ -821,10 +819,7 @@ TEST_F(PacketDetail, AChildCountPastTheDataStopsAtItsEnd) {
 TEST_F(PacketDetail, WhileTheCheckBooksChildrenAreBookedNotListed) {
     DocBuilder b;
     const uint16_t font = b.Add(WithPayload(0x22, {1}));
-    Packet parent;
-    parent.type = 0x90;
-    parent.children = {font, 0};
-    const uint16_t id = b.Add(parent);
+    const uint16_t id = b.Add(ParentPacket(0x90, {font, 0}));
     Open(b);
     auto& packets = Ctx().doc.packets;
     packets[font].firstRefSlot = 0;

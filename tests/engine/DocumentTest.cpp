@@ -15,10 +15,12 @@
 
 namespace {
 
-using testsupport::ScopedContext;
 using testsupport::DocBuilder;
+using testsupport::FontPacket;
 using testsupport::Func;
 using testsupport::Packet;
+using testsupport::ParentPacket;
+using testsupport::ScopedContext;
 using testsupport::ScopedTempDir;
 
 struct Opened {
@@ -36,14 +38,8 @@ Opened Open(const std::string& path) {
 
 DocBuilder TwoPackets() {
     DocBuilder b;
-    Packet font;
-    font.type = 0x20;
-    font.payload = {'A', 'r', 'i', 'a', 'l'};
-    const uint16_t fontId = b.Add(font);
-    Packet style;
-    style.type = 0x30;
-    style.children = {fontId};
-    b.Add(style);
+    const uint16_t fontId = b.Add(FontPacket("Arial"));
+    b.Add(ParentPacket(0x30, {fontId}));
     b.body.Text("Hi").Var(Func(0xD4, 0x06, {fontId}));
     return b;
 }

@@ -23,6 +23,7 @@ using testsupport::Func;
 using testsupport::Packet;
 using testsupport::RecordingList;
 using testsupport::ScopedContext;
+using testsupport::WithData;
 
 // The bytes of a dump row; none for a line that is no row.
 std::optional<std::vector<uint8_t>> RowBytes(const std::string& line) {
@@ -68,10 +69,7 @@ DocBuilder Rich(uint16_t indexOffset, bool extended) {
     DocBuilder b;
     b.header.indexOffset = indexOffset;
     b.header.extended = extended;
-    Packet font;
-    font.type = 0x20;
-    font.payload = std::vector<uint8_t>(40, 0x5A);
-    const uint16_t fontId = b.Add(font);
+    const uint16_t fontId = b.Add(WithData(0x20, std::vector<uint8_t>(40, 0x5A)));
     Packet parent;
     parent.type = 0x01;
     parent.children = {fontId, 0x7777};

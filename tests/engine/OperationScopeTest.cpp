@@ -20,8 +20,10 @@ using namespace engine;
 using testsupport::DocBuilder;
 using testsupport::OpenDoc;
 using testsupport::Packet;
+using testsupport::ParentPacket;
 using testsupport::RecordingList;
 using testsupport::ScopedContext;
+using testsupport::WithData;
 
 namespace {
 
@@ -90,14 +92,8 @@ TEST(OperationScope, EarlyReturnsAndExceptionsRestoreToo) {
 // Packet 2 names packet 1 and then an id equal to the entry count.
 DocBuilder ListThatEndsTooEarly() {
     DocBuilder b;
-    Packet font;
-    font.type = 0x22;
-    font.payload = {1, 2};
-    b.Add(font);  // 1
-    Packet parent;
-    parent.type = 0x90;
-    parent.children = {1, 3};
-    b.Add(parent);  // 2
+    b.Add(WithData(0x22, {1, 2}));  // 1
+    b.Add(ParentPacket(0x90, {1, 3}));  // 2
     b.body.Text("x");
     return b;
 }

@@ -32,44 +32,17 @@
 #include "tests/support/RepairJobs.h"
 
 using namespace engine;
-using testsupport::Body;
 using testsupport::Bytes;
 using testsupport::DocBuilder;
-using testsupport::Func;
 using testsupport::OpenDoc;
-using testsupport::Packet;
 using testsupport::ReadFileBytes;
 using testsupport::ScopedContext;
 
 namespace {
 
-// Damage in the body and in a text block, an unused style, an undo packet
-// named by a body function among two ids.
 DocBuilder Damaged() {
-    DocBuilder b;
-    Packet font;
-    font.type = 0x20;
-    font.payload = Bytes("Courier");
-    const uint16_t fontId = b.Add(font);
-    Packet style;
-    style.type = 0x31;
-    style.payload = Bytes("unused");
-    b.Add(style);
-    Packet undo;
-    undo.type = 0x77;
-    undo.payload = Bytes("undo");
-    const uint16_t undoId = b.Add(undo);
-    Packet box;
-    box.type = 0x0C;
-    Body block;
-    block.Text("Note").Raw({0xFF}).Var(Func(0xD4, 0x09, {fontId})).Text("ok");
-    box.blocks = {block};
-    const uint16_t boxId = b.Add(box);
-    b.body.Raw({0xFF, 0x41})
-        .Var(Func(0xD4, 0x06, {fontId, undoId}))
-        .Text("Hello")
-        .Var(Func(0xDF, 0x00, {boxId}))
-        .Text("World");
+    DocBuilder b = testsupport::SmallDamagedDocument();
+    b.body.Text("World");
     return b;
 }
 
@@ -80,11 +53,31 @@ struct FailNth final : DocFileFaults {
     bool FailRename() override { return ++count == at; }
 };
 
+// Where a run writes its copy.
+enum class Output { NewFile, InPlace };
+
+// The runs every fault is tried on.
+struct RunKind {
+    const char* what;
+    bool compound;
+    Output output;
+};
+constexpr RunKind kRunKinds[] = {
+    {"plain, to a new file", false, Output::NewFile},
+    {"plain, in place", false, Output::InPlace},
+    {"compound, to a new file", true, Output::NewFile},
+    {"compound, in place", true, Output::InPlace},
+};
+
 struct RunCase {
-    RunCase(const std::vector<uint8_t>& bytes, bool compound)
+    RunCase(const std::vector<uint8_t>& bytes, bool compound, Output output = Output::NewFile)
         : doc(Bytes(bytes, compound)), job(testsupport::QuietRepairJob(doc, c)) {
         CheckDocument(doc.file, &c.list);
         job.repairCorruption = job.removeUndo = job.removeUnusedStyles = true;
+        if (output == Output::InPlace) {
+            job.outputName = doc.path;
+            job.outputReplacesInput = true;
+        }
     }
     static std::vector<uint8_t> Bytes(const std::vector<uint8_t>& main, bool compound) {
         if (!compound) return main;
@@ -105,27 +98,21 @@ void ExpectNothingLeft(RunCase& r, const std::vector<uint8_t>& before) {
 }
 
 TEST(RepairFaults, EveryWriteAndTheRenameMayFail) {
-    for (bool compound : {false, true}) {
-        for (bool inPlace : {false, true}) {
-            SCOPED_TRACE(std::string(compound ? "compound" : "plain") + (inPlace ? " in place" : " new file"));
-            int64_t n = 1;
-            for (;; ++n) {
-                RunCase r(Damaged().Build(), compound);
-                const auto before = ReadFileBytes(r.doc.path);
-                FailNth faults;
-                faults.at = n;
-                r.job.outputFaults = &faults;
-                if (inPlace) {
-                    r.job.outputName = r.doc.path;
-                    r.job.outputReplacesInput = true;
-                }
-                EXPECT_EQ(RepairDocument(r.job), 1);
-                if (faults.count < n) break;  // no N-th write: the run went through
-                SCOPED_TRACE(n);
-                ExpectNothingLeft(r, before);
-            }
-            EXPECT_GT(n, 3);
+    for (const RunKind& kind : kRunKinds) {
+        SCOPED_TRACE(kind.what);
+        int64_t n = 1;
+        for (;; ++n) {
+            RunCase r(Damaged().Build(), kind.compound, kind.output);
+            const auto before = ReadFileBytes(r.doc.path);
+            FailNth faults;
+            faults.at = n;
+            r.job.outputFaults = &faults;
+            EXPECT_EQ(RepairDocument(r.job), 1);
+            if (faults.count < n) break;  // no N-th write: the run went through
+            SCOPED_TRACE(n);
+            ExpectNothingLeft(r, before);
         }
+        EXPECT_GT(n, 3);
     }
 }
 
@@ -146,18 +133,14 @@ TEST(RepairFaults, AReadFailingAtAnyPlaceLeavesNothing) {
         places.push_back(r.doc.body);
     }
     ASSERT_GT(places.size(), 5u);
-    for (bool inPlace : {false, true}) {
+    for (Output output : {Output::NewFile, Output::InPlace}) {
         for (uint32_t at : places) {
             SCOPED_TRACE(at);
-            RunCase r(Damaged().Build(), false);
+            RunCase r(Damaged().Build(), false, output);
             const auto before = ReadFileBytes(r.doc.path);
             FailFrom faults;
             faults.from = at;
             r.doc.file->faults = &faults;
-            if (inPlace) {
-                r.job.outputName = r.doc.path;
-                r.job.outputReplacesInput = true;
-            }
             EXPECT_EQ(RepairDocument(r.job), 1);
             r.doc.file->faults = nullptr;
             ExpectNothingLeft(r, before);
@@ -167,31 +150,26 @@ TEST(RepairFaults, AReadFailingAtAnyPlaceLeavesNothing) {
 
 // A file-size limit with SIGXFSZ ignored: the write fails, the run says so.
 TEST(RepairFaults, AFileSizeLimitFailsTheRunCleanly) {
-    for (bool compound : {false, true}) {
-        for (bool inPlace : {false, true}) {
-            RunCase r(Damaged().Build(), compound);
-            const auto before = ReadFileBytes(r.doc.path);
-            if (inPlace) {
-                r.job.outputName = r.doc.path;
-                r.job.outputReplacesInput = true;
-            }
-            const pid_t pid = fork();
-            ASSERT_GE(pid, 0);
-            if (pid == 0) {
-                signal(SIGXFSZ, SIG_IGN);
-                struct rlimit lim {};
-                lim.rlim_cur = lim.rlim_max = 64;
-                setrlimit(RLIMIT_FSIZE, &lim);
-                RepairDocument(r.job);
-                _exit(r.c.messages.boxes.empty() ? 3 : 0);
-            }
-            int status = 0;
-            ASSERT_EQ(waitpid(pid, &status, 0), pid);
-            ASSERT_TRUE(WIFEXITED(status));
-            EXPECT_EQ(WEXITSTATUS(status), 0) << "no failure shown";
-            EXPECT_EQ(ReadFileBytes(r.doc.path), before);
-            EXPECT_EQ(r.doc.dir.Entries(), std::vector<std::string>{"doc.qwd"});
+    for (const RunKind& kind : kRunKinds) {
+        SCOPED_TRACE(kind.what);
+        RunCase r(Damaged().Build(), kind.compound, kind.output);
+        const auto before = ReadFileBytes(r.doc.path);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            struct rlimit lim {};
+            lim.rlim_cur = lim.rlim_max = 64;
+            setrlimit(RLIMIT_FSIZE, &lim);
+            RepairDocument(r.job);
+            _exit(r.c.messages.boxes.empty() ? 3 : 0);
         }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "no failure shown";
+        EXPECT_EQ(ReadFileBytes(r.doc.path), before);
+        EXPECT_EQ(r.doc.dir.Entries(), std::vector<std::string>{"doc.qwd"});
     }
 }
 
@@ -283,25 +261,28 @@ TEST(RepairInPlace, SaveAsOfTheDocumentDoesNotOutliveItsRun) {
 }
 
 TEST(RepairInPlace, KeepsPermissionBitsAndRefusesAReadOnlyDocument) {
-    RunCase r(Damaged().Build(), false);
-    ASSERT_EQ(chmod(r.doc.path.c_str(), 0640), 0);
-    r.job.outputName = r.doc.path;
-    r.job.outputReplacesInput = true;
-    EXPECT_EQ(RepairDocument(r.job), 1);
-    struct stat st {};
-    ASSERT_EQ(stat(r.doc.path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
-
-    RunCase ro(Damaged().Build(), false);
-    ASSERT_EQ(chmod(ro.doc.path.c_str(), 0444), 0);
-    const auto before = ReadFileBytes(ro.doc.path);
-    ro.job.outputName = ro.doc.path;
-    ro.job.outputReplacesInput = true;
-    EXPECT_EQ(RepairDocument(ro.job), 1);
-    ASSERT_EQ(ro.c.messages.boxes.size(), 1u);
-    EXPECT_EQ(ro.c.messages.boxes[0].text, ro.doc.path + " is READ ONLY, modification NOT made!");
-    EXPECT_EQ(ReadFileBytes(ro.doc.path), before);
-    EXPECT_EQ(ro.doc.dir.Entries(), std::vector<std::string>{"doc.qwd"});
+    struct Case {
+        mode_t mode;
+        bool refused;  // no one may write it
+    };
+    for (const Case& c : {Case{0640, false}, Case{0444, true}}) {
+        SCOPED_TRACE(c.mode);
+        RunCase r(Damaged().Build(), false, Output::InPlace);
+        ASSERT_EQ(chmod(r.doc.path.c_str(), c.mode), 0);
+        const auto before = ReadFileBytes(r.doc.path);
+        EXPECT_EQ(RepairDocument(r.job), 1);
+        struct stat st {};
+        ASSERT_EQ(stat(r.doc.path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        EXPECT_EQ(r.doc.dir.Entries(), std::vector<std::string>{"doc.qwd"});
+        if (!c.refused) {
+            EXPECT_NE(ReadFileBytes(r.doc.path), before);
+            continue;
+        }
+        ASSERT_EQ(r.c.messages.boxes.size(), 1u);
+        EXPECT_EQ(r.c.messages.boxes[0].text, r.doc.path + " is READ ONLY, modification NOT made!");
+        EXPECT_EQ(ReadFileBytes(r.doc.path), before);
+    }
 }
 
 // ---- Files named like temporaries ----------------------------------------
@@ -310,8 +291,8 @@ TEST(RepairInPlace, KeepsPermissionBitsAndRefusesAReadOnlyDocument) {
 // stay where they are; only a record of this user's runs proves a
 // temporary its own.
 TEST(RepairTemporaries, FilesNamedLikeThemStay) {
-    for (bool inPlace : {false, true}) {
-        RunCase r(Damaged().Build(), false);
+    for (Output output : {Output::NewFile, Output::InPlace}) {
+        RunCase r(Damaged().Build(), false, output);
         auto put = [&](const std::string& n) { testsupport::WriteFileBytes(r.doc.dir.File(n), Bytes("x")); };
         put("qw_abcdefghijkl.tmp");
         put(".qw_abcdefghijkl.tmp.AbC123");
@@ -321,15 +302,11 @@ TEST(RepairTemporaries, FilesNamedLikeThemStay) {
         const int lock = open(r.doc.dir.File("qw_live00000000.tmp").c_str(), O_RDONLY);
         ASSERT_GE(lock, 0);
         ASSERT_EQ(flock(lock, LOCK_EX), 0);
-        if (inPlace) {
-            r.job.outputName = r.doc.path;
-            r.job.outputReplacesInput = true;
-        }
         EXPECT_EQ(RepairDocument(r.job), 1);
         close(lock);
         std::vector<std::string> expected = {".doc.qwd.XyZ789", ".qw_abcdefghijkl.tmp.AbC123", ".qw_zzzzzzzzzzzz.tmp",
                                              "doc.qwd", "qw_abcdefghijkl.tmp", "qw_live00000000.tmp"};
-        if (!inPlace) expected.insert(expected.begin() + 4, "out.qwd");
+        if (output == Output::NewFile) expected.insert(expected.begin() + 4, "out.qwd");
         EXPECT_EQ(r.doc.dir.Entries(), expected);
         EXPECT_TRUE(r.c.messages.boxes.empty());
     }
@@ -364,16 +341,12 @@ TEST(RepairCompound, EveryStorageKeepsItsClassIdAndDates) {
     layout.extra.push_back({u"", u"\x05SummaryInformation", false, Bytes("summary"), {}});
     layout.storageTimes.push_back({u"Quillsuite_OBJECTS/Album", testsupport::MakeTimes(1400000200)});
     ASSERT_TRUE(testsupport::WriteCompound(d.File("c.qwd"), layout));
-    for (bool inPlace : {false, true}) {
-        RunCase r(ReadFileBytes(d.File("c.qwd")), false);
-        if (inPlace) {
-            r.job.outputName = r.doc.path;
-            r.job.outputReplacesInput = true;
-        }
+    for (Output output : {Output::NewFile, Output::InPlace}) {
+        RunCase r(ReadFileBytes(d.File("c.qwd")), false, output);
         EXPECT_EQ(RepairDocument(r.job), 1);
         r.doc.Close();
         auto in = storage::CompoundFile::Open(d.File("c.qwd"), false);
-        auto out = storage::CompoundFile::Open(inPlace ? r.doc.path : r.job.outputName, false);
+        auto out = storage::CompoundFile::Open(output == Output::InPlace ? r.doc.path : r.job.outputName, false);
         ASSERT_TRUE(in && out);
         // Walks both trees side by side: names, kinds, class ids, dates,
         // and every stream but the main one byte for byte.

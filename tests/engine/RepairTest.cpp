@@ -29,9 +29,11 @@ using namespace engine;
 using testsupport::Body;
 using testsupport::Bytes;
 using testsupport::DocBuilder;
+using testsupport::FontPacket;
 using testsupport::Func;
 using testsupport::OpenDoc;
 using testsupport::Packet;
+using testsupport::ParentPacket;
 using testsupport::ReadFileBytes;
 using testsupport::RecordingList;
 using testsupport::ScopedContext;
@@ -137,14 +139,8 @@ TEST(RepairPackets, UnusedStyleIsRemovedAndItsEntryZeroed) {
 
 TEST(RepairPackets, ChildThatLosesItsLastUseGoesWithItsOwnReason) {
     DocBuilder b;
-    Packet font;
-    font.type = 0x20;
-    font.payload = Bytes("Courier");
-    const uint16_t fontId = b.Add(font);
-    Packet style;
-    style.type = 0x30;
-    style.children = {fontId};
-    b.Add(style);
+    const uint16_t fontId = b.Add(FontPacket("Courier"));
+    b.Add(ParentPacket(0x30, {fontId}));
     b.body.Text("plain");
     Fixture f(b);
     f.job.removeUnusedStyles = true;
@@ -247,10 +243,7 @@ TEST(RepairBody, DamageAtTheFirstByteIsLeftOut) {
 
 TEST(RepairBody, UndoAreaGoesOnlyWhenAsked) {
     DocBuilder b;
-    Packet hidden;
-    hidden.type = 0x20;
-    hidden.payload = Bytes("h");
-    const uint16_t id = b.Add(hidden);
+    const uint16_t id = b.Add(FontPacket("h"));
     b.body.Text("keep").UndoStart().Var(Func(0xD4, 0x02, {id})).UndoEnd().Text("tail");
     for (bool undo : {false, true}) {
         Fixture f(b);

@@ -43,41 +43,20 @@
 #include "tests/support/CompoundBuilder.h"
 #include "tests/support/DocBuilder.h"
 #include "tests/support/Recording.h"
+#include "tests/support/RepairDocs.h"
 
 using storage::ReplaceStep;
-using testsupport::Body;
 using testsupport::Bytes;
 using testsupport::DocBuilder;
-using testsupport::Func;
-using testsupport::Packet;
 using testsupport::ReadFileBytes;
 using testsupport::ScopedTempDir;
 using testsupport::WriteFileBytes;
 
 namespace {
 
-// Damage in the body and in a text block, an unused style, an undo packet.
+// The small damaged document with a body long enough to give the copy some length.
 std::vector<uint8_t> Damaged() {
-    DocBuilder b;
-    Packet font;
-    font.type = 0x20;
-    font.payload = Bytes("Courier");
-    const uint16_t fontId = b.Add(font);
-    Packet style;
-    style.type = 0x31;
-    style.payload = Bytes("unused");
-    b.Add(style);
-    Packet undo;
-    undo.type = 0x77;
-    undo.payload = Bytes("undo");
-    const uint16_t undoId = b.Add(undo);
-    Packet box;
-    box.type = 0x0C;
-    Body block;
-    block.Text("Note").Raw({0xFF}).Var(Func(0xD4, 0x09, {fontId})).Text("ok");
-    box.blocks = {block};
-    const uint16_t boxId = b.Add(box);
-    b.body.Raw({0xFF, 0x41}).Var(Func(0xD4, 0x06, {fontId, undoId})).Text("Hello").Var(Func(0xDF, 0x00, {boxId}));
+    DocBuilder b = testsupport::SmallDamagedDocument();
     for (int i = 0; i < 200; ++i) b.body.Text("World, and more words to give the copy some length. ");
     return b.Build();
 }

@@ -11,13 +11,8 @@ namespace {
 using testsupport::DocBuilder;
 using testsupport::Func;
 using testsupport::Packet;
-
-Packet WithData(uint8_t type, std::vector<uint8_t> payload) {
-    Packet p;
-    p.type = type;
-    p.payload = std::move(payload);
-    return p;
-}
+using testsupport::ParentPacket;
+using testsupport::WithData;
 
 // Text runs and single bytes that the two grammars tell apart.
 DocBuilder Grammar() {
@@ -90,10 +85,7 @@ DocBuilder CheckCounts() {
 DocBuilder CheckChildren() {
     DocBuilder b;
     const uint16_t a = b.Add(WithData(0x20, {'C'}));
-    Packet style;
-    style.type = 0x30;
-    style.children = {a, 9, a};
-    b.Add(style);
+    b.Add(ParentPacket(0x30, {a, 9, a}));
     b.At(a).useCount = 1;
     b.body.Text("y");
     return b;

@@ -54,15 +54,9 @@ DocBuilder Basic() {
 
     b.AddAvailable();
 
-    Packet deleted;
-    deleted.type = 0;
-    deleted.payload = Bytes("old");
-    b.Add(deleted);
+    b.Add(WithData(0, Bytes("old")));
 
-    Packet graphics;
-    graphics.type = 0x6F;
-    graphics.payload = std::vector<uint8_t>(20, 0x47);
-    const uint16_t graphicsId = b.Add(graphics);
+    const uint16_t graphicsId = b.Add(WithData(0x6F, std::vector<uint8_t>(20, 0x47)));
 
     Packet box;
     box.type = 0x0C;  // Sub-Document with a text block naming the style
@@ -103,10 +97,7 @@ DocBuilder Damaged() {
     style.payload = Bytes("Style");
     style.useCount = 3;  // the body names it once
     const uint16_t styleId = b.Add(style);
-    Packet font;
-    font.type = 0x20;
-    font.payload = Bytes("Arial");
-    b.Add(font);
+    b.Add(FontPacket("Arial"));
     VarFunc broken = Func(0xD3, 0x01, {}, {0x10, 0x00});
     broken.trailerSize = 0x0999;
     b.body.Text("Damaged sample").Var(Func(0xD4, 0x06, {styleId})).Var(broken).Text("end");
@@ -122,10 +113,7 @@ bool Write(const std::string& dir, const std::string& name, const std::vector<ui
 // Counts that match: child list, text block, body, undo area and min flag.
 DocBuilder CheckSound() {
     DocBuilder b;
-    Packet font;
-    font.type = 0x20;
-    font.payload = Bytes("Courier");
-    const uint16_t fontId = b.Add(font);  // 1: style's child, body, undo area
+    const uint16_t fontId = b.Add(FontPacket("Courier"));  // 1: style's child, body, undo area
     Packet style;
     style.type = 0x30;
     style.children = {fontId, 0};
@@ -160,10 +148,7 @@ DocBuilder CheckSound() {
 // out (extra bytes); or one that claims more than it has (overlap).
 DocBuilder CheckSizes(bool overlap) {
     DocBuilder b;
-    Packet deleted;
-    deleted.type = 0;
-    deleted.payload = Bytes("old data");
-    b.Add(deleted);
+    b.Add(WithData(0, Bytes("old data")));
     Packet p;
     p.type = 0x01;
     p.payload = Bytes("0123456789");
@@ -178,10 +163,7 @@ DocBuilder CheckSizes(bool overlap) {
 // block lies past the data.
 DocBuilder CheckChildren() {
     DocBuilder b;
-    Packet font;
-    font.type = 0x20;
-    font.payload = Bytes("Arial");
-    const uint16_t fontId = b.Add(font);  // 1
+    const uint16_t fontId = b.Add(FontPacket("Arial"));  // 1
     const uint16_t avail = b.AddAvailable();  // 2
     constexpr uint16_t kCount = 9;            // entries, entry 0 included
     auto children = [&](std::vector<uint16_t> ids) {
@@ -214,10 +196,7 @@ DocBuilder CheckChildren() {
 // and, in the cross reference, one booked range.
 DocBuilder CheckBlocks() {
     DocBuilder b;
-    Packet font;
-    font.type = 0x20;
-    font.payload = Bytes("Arial");
-    const uint16_t fontId = b.Add(font);  // 1
+    const uint16_t fontId = b.Add(FontPacket("Arial"));  // 1
     constexpr uint16_t kCount = 3;
     auto fn = [&] { return Func(0xD4, 0x09, {fontId}); };
     std::vector<Body> blocks(11);
@@ -251,10 +230,7 @@ DocBuilder CheckBlocks() {
 // cut off by the end of the data.
 DocBuilder CheckBody(bool cut) {
     DocBuilder b;
-    Packet font;
-    font.type = 0x20;
-    font.payload = Bytes("Arial");
-    const uint16_t fontId = b.Add(font);
+    const uint16_t fontId = b.Add(FontPacket("Arial"));
     VarFunc broken = Func(0xD3, 0x01, {}, {0x10, 0x00});
     broken.trailerSize = 0x0999;
     b.body.Text("one").Var(broken).Text("two").Var(Func(0xD4, 0x1A, {fontId})).Code(0xFF).Text("three")
@@ -445,10 +421,7 @@ bool WriteWalkerFixtures(const std::string& dir) {
 // ends a detail.
 DocBuilder DescribePackets() {
     DocBuilder b;
-    Packet font;
-    font.type = 0x22;
-    font.payload = Bytes("Arial");
-    const uint16_t fontId = b.Add(font);  // 1
+    const uint16_t fontId = b.Add(WithData(0x22, Bytes("Arial")));  // 1
 
     Packet parent;
     parent.type = 0x90;  // no describer: children, then the data in hex
@@ -608,27 +581,15 @@ namespace {
 // packet named by a function among three ids, two writing-tools packets.
 DocBuilder RepairDamaged() {
     DocBuilder b;
-    Packet font;
-    font.type = 0x20;
-    font.payload = Bytes("Courier");
-    const uint16_t fontId = b.Add(font);
-    Packet unusedStyle;
-    unusedStyle.type = 0x31;
-    unusedStyle.children = {fontId};
-    b.Add(unusedStyle);
+    const uint16_t fontId = b.Add(FontPacket("Courier"));
+    b.Add(ParentPacket(0x31, {fontId}));
     Packet usedStyle;
     usedStyle.type = 0x30;
     usedStyle.payload = Bytes("used");
     usedStyle.useCount = 4;
     const uint16_t usedId = b.Add(usedStyle);
-    Packet undo;
-    undo.type = 0x77;
-    undo.payload = Bytes("undo");
-    const uint16_t undoId = b.Add(undo);
-    Packet hidden;
-    hidden.type = 0x22;
-    hidden.payload = Bytes("hidden");
-    const uint16_t hiddenId = b.Add(hidden);
+    const uint16_t undoId = b.Add(WithData(0x77, Bytes("undo")));
+    const uint16_t hiddenId = b.Add(WithData(0x22, Bytes("hidden")));
     Packet tools;
     tools.type = 0x05;
     tools.flags = 0x08;

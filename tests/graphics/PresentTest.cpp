@@ -13,6 +13,7 @@
 #include "graphics/Dumper.h"
 #include "graphics/GraphicText.h"
 #include "graphics/GraphicsState.h"
+#include "graphics/Handlers.h"
 #include "tests/support/CompoundBuilder.h"
 #include "tests/support/QwgBuilder.h"
 #include "tests/graphics/GraphicsInput.h"
@@ -49,7 +50,7 @@ std::array<RecordRow, graphics::kRecordTableRows> TestTable() {
     const auto salvino = graphics::SalvinoRecordTable();
     std::copy(salvino.begin(), salvino.end(), rows.begin());
     rows[15].handler = TextData;
-    rows[16].handler = graphics::DumpChartStyle;
+    rows[16].handler = graphics::Framed<graphics::DumpChartStyle>;
     rows[24].handler = Boxed;
     return rows;
 }

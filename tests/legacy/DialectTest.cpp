@@ -278,12 +278,7 @@ TEST(Dialects, NestedRecordsAreNumberedBySalvinoOnly) {
 
 namespace {
 
-testsupport::Packet WithData(uint8_t type, std::vector<uint8_t> payload) {
-    testsupport::Packet p;
-    p.type = type;
-    p.payload = std::move(payload);
-    return p;
-}
+using testsupport::WithData;
 
 struct CheckCase {
     const char* what;

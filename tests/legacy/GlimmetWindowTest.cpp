@@ -404,14 +404,8 @@ TEST(GlimmetDialogs, AboutHelpFindAndScrambleTexts) {
 TEST(GlimmetWindow, PrefixFollowsAndBackReturnsToThePacketLine) {
     Rig r;
     testsupport::DocBuilder b;
-    testsupport::Packet font;
-    font.type = 0x20;
-    font.payload = {'A', 'r', 'i', 'a', 'l'};
-    const uint16_t fontId = b.Add(font);
-    testsupport::Packet parent;
-    parent.type = 0x01;
-    parent.children = {fontId};
-    b.Add(parent);
+    const uint16_t fontId = b.Add(testsupport::FontPacket("Arial"));
+    b.Add(testsupport::ParentPacket(0x01, {fontId}));
     testsupport::Packet style;
     style.type = 0x30;  // its text block is a sub document
     testsupport::Body block;
@@ -813,10 +807,7 @@ TEST(GlimmetWindow, TheCodesPageFillsUnderTheOlderScannersCaption) {
 TEST(GlimmetWindow, AHexPacketDetailIsTheOlderOneAndItsRowsLeadToTheirPlace) {
     Rig r;
     testsupport::DocBuilder b;
-    testsupport::Packet font;
-    font.type = 0x20;
-    font.payload = {'A'};
-    const uint16_t a = b.Add(font);
+    const uint16_t a = b.Add(testsupport::FontPacket("A"));
     testsupport::Packet text;
     text.type = 0x08;
     text.children = {a, 9};
@@ -894,10 +885,7 @@ namespace {
 // from the event loop: uses of a packet in the body and in a text block.
 testsupport::DocBuilder LongDoc() {
     testsupport::DocBuilder b;
-    testsupport::Packet font;
-    font.type = 0x20;
-    font.payload = {'A', 'r', 'i', 'a', 'l'};
-    const uint16_t id = b.Add(font);
+    const uint16_t id = b.Add(testsupport::FontPacket("Arial"));
     testsupport::Packet blocks;
     blocks.type = 0x08;
     testsupport::Body block;

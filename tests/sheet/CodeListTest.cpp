@@ -25,10 +25,7 @@ using testsupport::DocBuilder;
 // long for one line, and damage; about 8 bytes a line.
 DocBuilder ManyCodes(size_t bytes, bool damage) {
     DocBuilder b;
-    testsupport::Packet font;
-    font.type = 0x20;
-    font.payload = {'A', 'r', 'i', 'a', 'l'};
-    const uint16_t id = b.Add(font);
+    const uint16_t id = b.Add(testsupport::FontPacket("Arial"));
     int round = 0;
     bool damaged = false;
     while (b.body.Bytes().size() < bytes) {

@@ -38,10 +38,7 @@ std::string ReadAll(const std::string& path) {
 // something to cut and to count.
 testsupport::DocBuilder BusyDoc() {
     testsupport::DocBuilder b;
-    testsupport::Packet font;
-    font.type = 0x20;
-    font.payload = {'A', 'r', 'i', 'a', 'l'};
-    const uint16_t id = b.Add(font);
+    const uint16_t id = b.Add(testsupport::FontPacket("Arial"));
     testsupport::Packet blocks;
     blocks.type = 0x01;
     testsupport::Body block;

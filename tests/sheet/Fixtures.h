@@ -15,10 +15,7 @@ namespace inspector::testing {
 // One font packet used once by the body: nothing to find.
 inline testsupport::DocBuilder SoundDoc() {
     testsupport::DocBuilder b;
-    testsupport::Packet font;
-    font.type = 0x20;
-    font.payload = {'A', 'r', 'i', 'a', 'l'};
-    const uint16_t id = b.Add(font);
+    const uint16_t id = b.Add(testsupport::FontPacket("Arial"));
     b.body.Text("Sound text").Var(testsupport::Func(0xD4, 0x06, {id}));
     return b;
 }

@@ -99,10 +99,7 @@ namespace inspector::testing {
 inline testsupport::DocBuilder DumpRowsDoc(uint16_t indexOffset = 16) {
     testsupport::DocBuilder b;
     b.header.indexOffset = indexOffset;
-    testsupport::Packet font;
-    font.type = 0x20;
-    font.payload = std::vector<uint8_t>(40, 0x5A);
-    const uint16_t fontId = b.Add(font);
+    const uint16_t fontId = b.Add(testsupport::WithData(0x20, std::vector<uint8_t>(40, 0x5A)));
     testsupport::Packet parent;
     parent.type = 0x01;
     parent.children = {fontId, 0x7777};

@@ -5,10 +5,7 @@ namespace testsupport {
 BigDoc PastTheField(uint32_t edge, bool gap) {
     BigDoc d;
     DocBuilder b;
-    Packet font;
-    font.type = 0x20;
-    font.payload = {'A', 'r', 'i', 'a', 'l'};
-    const uint16_t id = b.Add(font);
+    const uint16_t id = b.Add(FontPacket("Arial"));
     d.edge = edge;
     d.bodyAt = edge - 16;
     // Zero fillers lie inside a text run: a code ends each run before them.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <utility>
 
 namespace testsupport {
 
@@ -117,6 +118,22 @@ std::vector<uint8_t> Packet::Data() const {
     }
     out.insert(out.end(), payload.begin(), payload.end());
     return out;
+}
+
+Packet WithData(uint8_t type, std::vector<uint8_t> data) {
+    Packet p;
+    p.type = type;
+    p.payload = std::move(data);
+    return p;
+}
+
+Packet FontPacket(std::string_view name) { return WithData(0x20, {name.begin(), name.end()}); }
+
+Packet ParentPacket(uint8_t type, std::vector<uint16_t> children) {
+    Packet p;
+    p.type = type;
+    p.children = std::move(children);
+    return p;
 }
 
 uint16_t DocBuilder::Add(Packet p) {

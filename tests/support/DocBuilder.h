@@ -80,6 +80,14 @@ struct Packet {
     std::vector<uint8_t> Data() const;
 };
 
+// Recipes for the packets most test documents start from.
+// A packet of `type` holding `data` and nothing else.
+Packet WithData(uint8_t type, std::vector<uint8_t> data);
+// A font packet (type 0x20) holding its name.
+Packet FontPacket(std::string_view name = {});
+// A packet of `type` whose child list names `children`.
+Packet ParentPacket(uint8_t type, std::vector<uint16_t> children);
+
 struct Header {
     uint32_t signature = 0x435751FF;
     std::optional<uint32_t> docOffset;  // default: where the body starts

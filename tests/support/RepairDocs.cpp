@@ -5,6 +5,21 @@
 
 namespace testsupport {
 
+DocBuilder SmallDamagedDocument() {
+    DocBuilder b;
+    const uint16_t fontId = b.Add(FontPacket("Courier"));
+    b.Add(WithData(0x31, {'u', 'n', 'u', 's', 'e', 'd'}));
+    const uint16_t undoId = b.Add(WithData(0x77, {'u', 'n', 'd', 'o'}));
+    Packet box;
+    box.type = 0x0C;
+    Body block;
+    block.Text("Note").Raw({0xFF}).Var(Func(0xD4, 0x09, {fontId})).Text("ok");
+    box.blocks = {block};
+    const uint16_t boxId = b.Add(box);
+    b.body.Raw({0xFF, 0x41}).Var(Func(0xD4, 0x06, {fontId, undoId})).Text("Hello").Var(Func(0xDF, 0x00, {boxId}));
+    return b;
+}
+
 DocBuilder MakeRepairDocument(size_t megabytes, bool dense, int damaged) {
     constexpr int kFonts = 1000, kStyles = 500, kUndo = 500, kBoxes = 1000;
     const int blockDamage = damaged / 2, bodyDamage = damaged - blockDamage;

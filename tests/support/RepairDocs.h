@@ -14,4 +14,10 @@ namespace testsupport {
 // body and half in text blocks.
 DocBuilder MakeRepairDocument(size_t megabytes, bool dense, int damaged = 1000);
 
+// A small document with something for each repair option: damage in the
+// body and in a text block, an unused style, an undo packet named by a body
+// function among two ids. Its body ends after the function naming the box,
+// for the caller to add text.
+DocBuilder SmallDamagedDocument();
+
 }  // namespace testsupport
