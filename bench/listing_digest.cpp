@@ -205,12 +205,10 @@ void EngineDigests(const Dialect& dialect, const std::string& path, const std::s
                         placing.appended = &appended;
                         const int32_t r = engine::ListDocumentCodes(f, &placing, mode, m[0], m[1], length);
                         bool same = placing.lines.size() == reference.size();
-                        size_t placed = 0;
                         for (size_t i = 0; same && i < reference.size(); ++i) {
                             const auto& a = placing.lines[i];
                             const auto& b = reference[i];
                             same = a.tag == b.tag && a.place == b.fileOffset && (a.placed || a.text == b.text);
-                            placed += a.placed ? 1 : 0;
                         }
                         same = same && r == result;
                         if (!same) {
