@@ -2,7 +2,8 @@
 // codes and heavy in text (bench/TextDocument.h), at three sizes, offscreen: time from activating the page to its
 // first screen drawn, time to the full listing, the longest stall of the
 // event loop while it fills, a scroll to the last row, the peak resident
-// memory of the run (document generation excluded) and what the list holds.
+// memory of the run (document generation excluded) and what the list holds;
+// the best of three fills, with the CPU time the fill took beside.
 // Sizes in MB as arguments (default 4 16 64), and kinds (sparse, dense,
 // text; default all three).
 
@@ -20,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <sys/resource.h>
+#include <time.h>
 
 #include "bench/TextDocument.h"
 #include "engine/EngineContext.h"
@@ -89,6 +91,72 @@ bool Generate(const std::string& path, size_t bytes, Kind kind) {
     return b.WriteFile(path);
 }
 
+constexpr int kRuns = 3;
+
+// CPU time of this thread, which the fill runs on, in ms.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+struct Run {
+    size_t lines = 0;
+    double first = 0, full = 0, cpu = 0, stall = 0, scroll = 0, listMb = 0;
+    long peakMb = 0;
+};
+
+// The document loaded into a new window, then the Codes page activated and
+// filled.
+Run Fill(const std::string& path) {
+    Run out;
+    engine::ResetContext();
+    auto window = std::make_unique<inspector::SheetWindow>(inspector::SalvinoSheetProfile());
+    inspector::InstalledQtHosts hosts(window.get(), "Salvino");
+    window->show();
+    window->Start("");
+    window->sheet().LoadDocument(path, false);
+    if (!window->sheet().Advanced()) window->sheet().ToggleAdvanced();
+    window->sheet().SetActivePage(inspector::kInfoPage);
+    auto* codes = static_cast<inspector::CCodesPage*>(window->page(inspector::kCodesPage));
+    codes->codes.Clear();
+    codes->MarkNeedsRefill();
+    QApplication::processEvents();
+    ResetPeak();
+
+    // The longest gap between timer ticks while the page fills.
+    double stall = 0;
+    auto lastTick = std::chrono::steady_clock::now();
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        stall = std::max(stall, Ms(lastTick));
+        lastTick = std::chrono::steady_clock::now();
+    });
+    const double cpuStart = ThreadCpuMs();
+    const auto start = std::chrono::steady_clock::now();
+    window->tabs->setCurrentIndex(inspector::kCodesPage);
+    // The first window is listed on activation; the first screen is
+    // drawn on the next paint.
+    codes->codeList->viewport()->repaint();
+    out.first = Ms(start);
+    lastTick = std::chrono::steady_clock::now();
+    ticker.start(1);
+    while (codes->Filling()) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    out.full = Ms(start);
+    out.cpu = ThreadCpuMs() - cpuStart;
+    out.stall = std::max(stall, Ms(lastTick));
+    ticker.stop();
+    const auto scrollStart = std::chrono::steady_clock::now();
+    codes->codeList->scrollToBottom();
+    codes->codeList->viewport()->repaint();
+    out.scroll = Ms(scrollStart);
+    out.lines = codes->codes.Held();
+    out.peakMb = PeakMb();
+    out.listMb = static_cast<double>(codes->codes.HeldBytes()) / (1 << 20);
+    window->Finish();
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,58 +176,26 @@ int main(int argc, char** argv) {
     if (kinds.empty()) kinds = {Kind::Sparse, Kind::Dense, Kind::Text};
     if (sizes.empty()) sizes = {4, 16, 64};
 
-    std::printf("%-7s %6s %12s %10s %10s %10s %10s %10s %10s\n", "kind", "MB", "lines", "first(ms)", "full(ms)",
-                "stall(ms)", "scroll(ms)", "peak(MB)", "list(MB)");
+    std::printf("%-7s %6s %12s %10s %10s %10s %10s %10s %10s %10s\n", "kind", "MB", "lines", "first(ms)", "full(ms)",
+                "cpu(ms)", "stall(ms)", "scroll(ms)", "peak(MB)", "list(MB)");
     for (const Kind kind : kinds) {
         const char* name = kind == Kind::Sparse ? "sparse" : kind == Kind::Dense ? "dense" : "text";
         for (size_t mb : sizes) {
             const std::string path =
                 dir.filePath(QStringLiteral("doc-%1-%2.qwd").arg(static_cast<int>(kind)).arg(mb)).toStdString();
             if (!Generate(path, mb << 20, kind)) return 1;
-            engine::ResetContext();
-            auto window = std::make_unique<inspector::SheetWindow>(inspector::SalvinoSheetProfile());
-            inspector::InstalledQtHosts hosts(window.get(), "Salvino");
-            window->show();
-            window->Start("");
-            window->sheet().LoadDocument(path, false);
-            if (!window->sheet().Advanced()) window->sheet().ToggleAdvanced();
-            window->sheet().SetActivePage(inspector::kInfoPage);
-            auto* codes = static_cast<inspector::CCodesPage*>(window->page(inspector::kCodesPage));
-            codes->codes.Clear();
-            codes->MarkNeedsRefill();
-            QApplication::processEvents();
-            ResetPeak();
-
-            // The longest gap between timer ticks while the page fills.
-            double stall = 0;
-            auto lastTick = std::chrono::steady_clock::now();
-            QTimer ticker;
-            QObject::connect(&ticker, &QTimer::timeout, [&] {
-                stall = std::max(stall, Ms(lastTick));
-                lastTick = std::chrono::steady_clock::now();
-            });
-            const auto start = std::chrono::steady_clock::now();
-            window->tabs->setCurrentIndex(inspector::kCodesPage);
-            // The first window is listed on activation; the first screen is
-            // drawn on the next paint.
-            codes->codeList->viewport()->repaint();
-            const double first = Ms(start);
-            lastTick = std::chrono::steady_clock::now();
-            ticker.start(1);
-            while (codes->Filling()) QApplication::processEvents(QEventLoop::AllEvents, 50);
-            const double full = Ms(start);
-            stall = std::max(stall, Ms(lastTick));
-            ticker.stop();
-            const auto scrollStart = std::chrono::steady_clock::now();
-            codes->codeList->scrollToBottom();
-            codes->codeList->viewport()->repaint();
-            const double scroll = Ms(scrollStart);
-            std::printf("%-7s %6zu %12zu %10.1f %10.1f %10.1f %10.1f %10ld %10.1f\n", name, mb,
-                        codes->codes.Held(), first, full, stall, scroll, PeakMb(),
-                        static_cast<double>(codes->codes.HeldBytes()) / (1 << 20));
+            // The best of three fills (the machine is shared); the largest
+            // peak of them.
+            Run best;
+            long peak = 0;
+            for (int run = 0; run < kRuns; ++run) {
+                const Run r = Fill(path);
+                peak = std::max(peak, r.peakMb);
+                if (run == 0 || r.full < best.full) best = r;
+            }
+            std::printf("%-7s %6zu %12zu %10.1f %10.1f %10.1f %10.1f %10.1f %10ld %10.1f\n", name, mb, best.lines,
+                        best.first, best.full, best.cpu, best.stall, best.scroll, peak, best.listMb);
             std::fflush(stdout);
-            window->Finish();
-            window.reset();
             std::remove(path.c_str());
         }
     }

@@ -136,17 +136,17 @@ uint32_t DescribeFixedFunction(std::span<const uint8_t> item, ListTarget* sink, 
         AddCodeLine(nullptr, {}, offset, false, groupMask, classMask, code);
         return length;
     }
-    const std::string name = sink ? FixedName(bytes) : std::string();
     if (code == kUndoMarker) ApplyUndoMarker(bytes, offset, valid);
 
     if (singleDescription) {
+        const std::string name = sink ? FixedName(bytes) : std::string();
         ShowCodeTitle(sink, name);
         if (mode == kModeHex)
             HexDump(static_cast<int64_t>(bytes.size()), bytes, sink);
         else
             PrintLine(sink, sink ? FixedDetail(bytes) : std::string());
     } else {
-        AddCodeLine(sink, name, offset, false, groupMask, classMask, code);
+        AddCodeLineMade(sink, [bytes] { return FixedName(bytes); }, offset, false, groupMask, classMask, code);
     }
     return length;
 }

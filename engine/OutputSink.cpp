@@ -58,6 +58,10 @@ bool ClassShown(uint8_t code, uint32_t groupMask, uint32_t classMask) {
 
 }  // namespace
 
+bool CodeClassShown(uint8_t code, uint32_t groupMask, uint32_t classMask) {
+    return ClassShown(code, groupMask, classMask);
+}
+
 void SetNextLineOffset(int64_t fileOffset) { Ctx().sink.nextLineOffset = fileOffset; }
 
 DumpOriginScope::DumpOriginScope() : saved_(Ctx().sink.dumpOrigin) {}
@@ -160,8 +164,8 @@ void AddDataLine(ListTarget* target, std::string_view text, uint32_t tag) {
     if (target) Put(target, text, tag);
 }
 
-void AddCodeLine(ListTarget* target, std::string_view text, uint32_t offset, bool singleDescription,
-                 uint32_t groupMask, uint32_t classMask, uint8_t code) {
+CodeLineFate DecideCodeLine(ListTarget* target, uint32_t offset, bool singleDescription, uint32_t groupMask,
+                            uint32_t classMask, uint8_t code, uint32_t* tagOut) {
     EngineContext& c = Ctx();
     SinkState& s = c.sink;
     // The tag's offset bits hold what they can; a listed line keeps its
@@ -172,11 +176,8 @@ void AddCodeLine(ListTarget* target, std::string_view text, uint32_t offset, boo
         // line still ends the marking.
         if (!singleDescription && s.invalidTextMarker == -1) s.invalidTextMarker = 0;
         s.nextLineOffset = kNoFileOffset;
-        return;
+        return CodeLineFate::Dropped;
     }
-    LineOffsetScope lineOffset;
-    const std::string_view line = text.substr(0, kMaxLine);
-
     bool inUndo = false;
     if (!singleDescription && s.invalidTextMarker != 0) {
         inUndo = true;
@@ -187,9 +188,24 @@ void AddCodeLine(ListTarget* target, std::string_view text, uint32_t offset, boo
     if (code == 0xFF && !older) tag |= kTagDamage;
     const bool shown = (!inUndo || (classMask & 0x80000000u) != 0) &&
                        (code == 0xFF && older ? (classMask & 0x10) != 0 : ClassShown(code, groupMask, classMask));
-    if (!shown) return;
     if (s.stopValue == -1) tag |= c.profile->tagCrossRef;
+    *tagOut = tag;
+    CodeLineFate fate = CodeLineFate::Written;
+    if (!shown || (!s.printer && !older && s.stopValue > 0))
+        fate = CodeLineFate::Dropped;
+    else if (!s.printer && !singleDescription && offset != 0 && !(tag & kTagDamage) && target->TakesPlacedCodeLines())
+        fate = CodeLineFate::ByPlace;
+    // A pending dump-row offset is no code line's: it ends here unless the
+    // line is written, which ends it itself.
+    if (fate != CodeLineFate::Written) s.nextLineOffset = kNoFileOffset;
+    return fate;
+}
 
+void WriteCodeLine(ListTarget* target, std::string_view text, uint32_t tag, uint32_t offset,
+                   bool singleDescription) {
+    SinkState& s = Ctx().sink;
+    LineOffsetScope lineOffset;
+    const std::string_view line = text.substr(0, kMaxLine);
     if (s.printer) {
         s.highlightFlag = tag == s.highlighted &&
                           (s.highlightedPlace == kNoFileOffset || s.highlightedPlace == int64_t{offset});
@@ -197,7 +213,7 @@ void AddCodeLine(ListTarget* target, std::string_view text, uint32_t offset, boo
         s.highlightFlag = false;
         return;
     }
-    if (target && (older || s.stopValue <= 0)) Put(target, line, tag, singleDescription ? kNoFileOffset : offset);
+    Put(target, line, tag, singleDescription ? kNoFileOffset : offset);
 }
 
 void AddItemDataLine(ListTarget* target, std::string_view text, uint32_t tag) {

@@ -81,11 +81,48 @@ void PrintRule(int chars);
 void AddListLine(ListTarget* target, std::string_view text);
 TreeItem AddTreeLine(TreeTarget* tree, TreeItem parent, std::string_view text);
 void AddDataLine(ListTarget* target, std::string_view text, uint32_t tag);
+// The code-class filter of the Codes page: whether a line of `code`, outside
+// undo areas, is shown under the masks.
+bool CodeClassShown(uint8_t code, uint32_t groupMask, uint32_t classMask);
+
+// What becomes of a code line, decided before its text is needed; the
+// undo area's marking has moved on.
+enum class CodeLineFate {
+    Dropped,  // filtered out, or nowhere to go
+    ByPlace,  // the target takes it by tag and place (ListTarget::TakesPlacedCodeLines)
+    Written,  // its text goes to the list or the page: WriteCodeLine
+};
+CodeLineFate DecideCodeLine(ListTarget* target, uint32_t offset, bool singleDescription, uint32_t groupMask,
+                            uint32_t classMask, uint8_t code, uint32_t* tag);
+void WriteCodeLine(ListTarget* target, std::string_view text, uint32_t tag, uint32_t offset,
+                   bool singleDescription);
+
 // A code line: `offset` is the code's file offset, its item data before the
 // kind bits. The tag keeps the profile's offset bits of it; a listed line
 // (not a single description's) reaches the list with the whole offset.
-void AddCodeLine(ListTarget* target, std::string_view text, uint32_t offset, bool singleDescription,
-                 uint32_t groupMask, uint32_t classMask, uint8_t code);
+// `make` gives the line's text (anything a string_view is made from); it is
+// called only where the text is written, never for a line that is dropped
+// or that its target takes by place: a listing of millions of codes makes
+// no text.
+template <class MakeText>
+void AddCodeLineMade(ListTarget* target, MakeText&& make, uint32_t offset, bool singleDescription,
+                     uint32_t groupMask, uint32_t classMask, uint8_t code) {
+    uint32_t tag = 0;
+    switch (DecideCodeLine(target, offset, singleDescription, groupMask, classMask, code, &tag)) {
+        case CodeLineFate::Dropped: return;
+        case CodeLineFate::ByPlace:
+            if (target) target->AppendPlaced(tag, offset);  // never none here
+            return;
+        case CodeLineFate::Written: break;
+    }
+    const auto& text = make();
+    WriteCodeLine(target, std::string_view(text), tag, offset, singleDescription);
+}
+
+inline void AddCodeLine(ListTarget* target, std::string_view text, uint32_t offset, bool singleDescription,
+                        uint32_t groupMask, uint32_t classMask, uint8_t code) {
+    AddCodeLineMade(target, [text] { return text; }, offset, singleDescription, groupMask, classMask, code);
+}
 // A line with item data: printed while a print job runs, and added to
 // `target`, or without one to the default list. Nothing is suppressed or
 // merged.

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,32 @@ public:
         (void)i;
         return kNoFileOffset;
     }
+
+    // A code line listed at its place (a listing's, not a single
+    // description's) without the damage bit in its tag. A target that makes
+    // such a line's text again from the item at its place, when the line is
+    // shown, takes it by tag and place alone: its text is then never made.
+    // The target must still give every line's Text, the last one's too (a
+    // damage finding merges into it).
+    bool TakesPlacedCodeLines() const { return takesPlacedCodeLines_; }
+    virtual void AppendPlaced(uint32_t tag, int64_t fileOffset) {
+        (void)tag;
+        (void)fileOffset;
+    }
+    // Lines taken by place, one after the other, whose places share their
+    // bits outside the profile's offset field: a line's place is `above`
+    // with its tag's bits of `fieldMask`.
+    virtual void AppendPlacedTags(std::span<const uint32_t> tags, uint32_t fieldMask, uint64_t above) {
+        for (const uint32_t tag : tags) AppendPlaced(tag, static_cast<int64_t>(above | (tag & fieldMask)));
+    }
+
+protected:
+    ListTarget() = default;
+    explicit ListTarget(bool takesPlacedCodeLines) : takesPlacedCodeLines_(takesPlacedCodeLines) {}
+
+private:
+    // Fixed for the target's life: asked once a line, it costs no call.
+    bool takesPlacedCodeLines_ = false;
 };
 
 // "No target": the default list, where the operation takes one.

@@ -73,6 +73,7 @@ public:
         length_ = n;
     }
     std::string_view View() const { return {text_, length_}; }
+    operator std::string_view() const { return View(); }
 
 private:
     char text_[8 + kMaxTextRun + 2];
@@ -306,7 +307,9 @@ int TextRunAction(const TextRunSettings& s, const TextRun& run) {
     }
     if (s.sink) {
         // Filtered as a text code; the item data is the run's first character.
-        AddCodeLine(s.sink, ShownRun("Text:", run, s.blankSpecialSpaces).View(), run.Start(), false, s.groupMask, s.classMask, 0x41);
+        AddCodeLineMade(
+            s.sink, [&] { return ShownRun("Text:", run, s.blankSpecialSpaces); }, run.Start(), false, s.groupMask,
+            s.classMask, 0x41);
         return 1;
     }
     if (s.searchText) {

@@ -348,13 +348,13 @@ void VariableFunctionName(uint32_t key, ListTarget* sink, uint32_t offset, bool 
     }
     if (c.sink.stopValue == -1) {
         ++c.check.usageNumber;
-        AddCodeLine(sink,
-                    sink ? Format("%2x) %s", static_cast<unsigned>(c.check.usageNumber), text)
-                         : std::string(),
-                    offset, false, groupMask, classMask, group);
+        const auto number = static_cast<unsigned>(c.check.usageNumber);
+        AddCodeLineMade(
+            sink, [number, text] { return Format("%2x) %s", number, text); }, offset, false, groupMask, classMask,
+            group);
         return;
     }
-    AddCodeLine(sink, text, offset, false, groupMask, classMask, group);
+    AddCodeLineMade(sink, [text] { return std::string_view(text); }, offset, false, groupMask, classMask, group);
 }
 
 int FunctionFlagsText(uint8_t flags, ListTarget* sink) {

@@ -161,6 +161,7 @@ bool IsOldLayout(const FileHeader& h) {
 class SalvinoTextRunPolicy final : public TextRunPolicy {
 public:
     bool IsText(uint8_t c) const override { return c >= 0x21 && c <= 0x81; }
+    bool HandsOverEveryRun() const override { return true; }
     uint32_t CutLength(bool extracting) const override { return extracting ? 102 : 71; }
     int HandOver(const TextRunSettings& settings, const TextRun& run, bool) const override;
 };
@@ -220,6 +221,8 @@ private:
     bool Progress();
     uint32_t QuietRunEnd(uint32_t from, uint32_t stop) const;
     uint32_t QuietItems(uint32_t from, uint32_t stop);
+    bool Places() const;
+    uint32_t PlacedItems(uint32_t from, uint32_t stop);
     uint32_t DamagedRunEnd(uint32_t from, uint32_t stop) const;
 
     // The caller's: a copy would read back in wide loads what the caller
@@ -254,6 +257,14 @@ private:
     bool quiet_ = false;
     bool oldLayout_ = false;
     bool nullLines_ = false;  // 0x00 is listed (the policy's grammar)
+    // Every character's offset is kept in a run only where it is read: a
+    // scramble writes each character back, a single description dumps the
+    // run as a piece of the file when its characters adjoin.
+    bool charOffsets_ = false;
+    // The sink takes code lines by place, and the walk is a plain listing
+    // under a profile whose lines are the shared ones: PlacedItems may run.
+    bool placedListing_ = false;
+    std::array<bool, 256> shownCodes_{};  // CodeClassShown under the request's masks
     SinkState* sinkState_ = nullptr;
     std::unique_ptr<CProgressDialog> progress_;
     uint32_t mark_ = 0;
@@ -461,7 +472,9 @@ Walk::Step Walk::ByteLine(const char* title, const char* text, uint8_t code) {
         PrintLine(rq_.sink, text);
         return End(0);
     }
-    AddCodeLine(rq_.sink, std::string(title) + " " + text, Offset(), false, rq_.groupMask, rq_.classMask, code);
+    AddCodeLineMade(
+        rq_.sink, [&] { return std::string(title) + " " + text; }, Offset(), false, rq_.groupMask, rq_.classMask,
+        code);
     ++pos_;
     return GoOn();
 }
@@ -473,7 +486,7 @@ Walk::Step Walk::TextByte(uint8_t c) {
         run_.count = 0;
     }
     run_.chars[run_.count] = c;
-    run_.offsets[run_.count] = Offset();
+    if (run_.count == 0 || charOffsets_) run_.offsets[run_.count] = Offset();
     ++run_.count;
     ++pos_;
     // The rest of the run in one go: its end first, then its bytes.
@@ -491,11 +504,13 @@ Walk::Step Walk::TextByte(uint8_t c) {
     const auto end = static_cast<uint32_t>(scan - window);
     const uint32_t n = end - pos_;
     std::memcpy(run_.chars + run_.count, window_ + pos_, n);
-    const uint32_t first = Offset();
-    if (n >= 16) {
-        FillOffsets(run_.offsets + run_.count, first, n);
-    } else {
-        for (uint32_t i = 0; i < n; ++i) run_.offsets[run_.count + i] = first + i;
+    if (charOffsets_) {
+        const uint32_t first = Offset();
+        if (n >= 16) {
+            FillOffsets(run_.offsets + run_.count, first, n);
+        } else {
+            for (uint32_t i = 0; i < n; ++i) run_.offsets[run_.count + i] = first + i;
+        }
     }
     run_.count += n;
     pos_ = end;
@@ -513,10 +528,11 @@ Walk::Step Walk::SingleByte(uint8_t c) {
         return GoOn();
     }
     if (c <= 0x20) {
-        // The check walks without a sink: build the line only when it is seen.
-        AddCodeLine(rq_.sink,
-                    rq_.sink ? Format<Msg::SingleByteCodeLine>(c, c) : std::string(),
-                    Offset(), single_, rq_.groupMask, rq_.classMask, c);
+        // Built only where it is written: not for the check's walks without
+        // a sink, nor for a list that makes its lines again from their place.
+        AddCodeLineMade(
+            rq_.sink, [c] { return Format<Msg::SingleByteCodeLine>(c, c); }, Offset(), single_, rq_.groupMask,
+            rq_.classMask, c);
         if (single_) return End(0);
     } else if (single_) {
         if (rq_.mode == kModeHex) {
@@ -527,8 +543,9 @@ Walk::Step Walk::SingleByte(uint8_t c) {
         }
         return End(0);
     } else {
-        AddCodeLine(rq_.sink, rq_.sink ? SingleByteCodeName(c) : "", Offset(), false, rq_.groupMask,
-                    rq_.classMask, c);
+        AddCodeLineMade(
+            rq_.sink, [c] { return std::string_view(SingleByteCodeName(c)); }, Offset(), false, rq_.groupMask,
+            rq_.classMask, c);
     }
     ++pos_;
     return GoOn();
@@ -586,8 +603,9 @@ Walk::Step Walk::Variable(uint8_t c) {
             }
         } else if (!trailerRight && !oldLayout_) {
             if (stretch_.valid && sink.stopValue == 0 && !RealList(sink.defaultList))
-                AddCodeLine(rq_.sink, Format<Msg::InvalidFunctionAt>(offset), offset, single_,
-                            rq_.groupMask, rq_.classMask, 0xFF);
+                AddCodeLineMade(
+                    rq_.sink, [offset] { return Format<Msg::InvalidFunctionAt>(offset); }, offset, single_,
+                    rq_.groupMask, rq_.classMask, 0xFF);
             if (single_) return End(0);
         }
         if (!trailerRight) {
@@ -727,6 +745,167 @@ uint32_t Walk::QuietItems(uint32_t from, uint32_t stop) {
     }
 }
 
+// Whether the lines of the items ahead are all the sink's by place, as the
+// byte-wise walk would give them: no damage open, no undo area's last line
+// due, no dump row pending, no print job, no pass of the check, no progress
+// to step.
+bool Walk::Places() const {
+    const SinkState& s = *sinkState_;
+    // A line at offset 0 (a header that puts the document area there) is
+    // written with its text: the byte-wise walk takes it.
+    return stretch_.valid && (s.invalidTextMarker == 0 || s.invalidTextMarker == 1) &&
+           s.nextLineOffset == kNoFileOffset && !s.printer &&
+           s.stopValue == 0 && !s.defaultList && !progress_ && Offset() != 0 && !(run_.pending && run_.Start() == 0);
+}
+
+// The lines PlacedItems gives by place, on their way to the sink a batch
+// at a time: tags of lines whose places share their bits outside the
+// offset field.
+class PlacedBatch {
+public:
+    PlacedBatch(ListTarget* sink, uint32_t fieldMask) : sink_(sink), mask_(fieldMask) {}
+    PlacedBatch(const PlacedBatch&) = delete;
+    PlacedBatch& operator=(const PlacedBatch&) = delete;
+
+    void Add(uint32_t offset, uint32_t kindBits) {
+        if (used_ == kBatch || ((offset ^ above_) & ~uint64_t{mask_}) != 0) Next(offset);
+        tags_[used_++] = (offset & mask_) | kindBits;
+    }
+    void Flush() {
+        if (used_) sink_->AppendPlacedTags(std::span<const uint32_t>(tags_, used_), mask_, above_);
+        used_ = 0;
+    }
+
+private:
+    static constexpr size_t kBatch = 256;
+    [[gnu::noinline]] void Next(uint32_t offset) {
+        Flush();
+        above_ = offset & ~uint64_t{mask_};
+    }
+    ListTarget* sink_;
+    uint32_t mask_;
+    uint64_t above_ = 0;
+    size_t used_ = 0;
+    uint32_t tags_[kBatch];
+};
+
+// The first byte from `from` on that is not text, at most `last`; the
+// window's bytes up to `fill` may be read.
+uint32_t TextEnd(const ByteTables& tables, const uint8_t* window, uint32_t from, uint32_t last, uint32_t fill) {
+    uint32_t p = from;
+#if defined(__SSE2__)
+    if (tables.textRange) {
+        const __m128i first = _mm_set1_epi8(static_cast<char>(tables.textFirst));
+        const __m128i span = _mm_set1_epi8(static_cast<char>(tables.textSpanLessOne));
+        for (; p < last && p + 16 <= fill; p += 16) {
+            const __m128i d = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(window + p)), first);
+            const int outside = ~_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, span), d)) & 0xFFFF;
+            if (outside) return std::min(last, p + static_cast<uint32_t>(std::countr_zero(static_cast<unsigned>(outside))));
+        }
+        if (p >= last) return last;
+    }
+#endif
+    while (p < last && tables.isText[window[p]]) ++p;
+    return p;
+}
+
+// A plain listing into a target that takes its lines by place: text runs,
+// single-byte codes, fillers and the functions whose gates or trailer match,
+// each item's line given by tag and place, as the byte-wise walk gives it
+// (a run is cut and ends where TextByte and FlushTextRun end it; a
+// function's line is its name's; inside an undo area every line carries the
+// undo bit and is shown only where the masks admit such lines). Ends at
+// `stop`, past it by the last function's length, or at an item left to the
+// byte-wise walk: damage, an undo marker, an item the window does not hold
+// whole.
+uint32_t Walk::PlacedItems(uint32_t from, uint32_t stop) {
+    const uint8_t* const w = window_;
+    const uint32_t fill = fill_;
+    const uint32_t base = base_;
+    const uint32_t mask = Ctx().profile->tagOffsetMask;
+    const bool* const isText = tables_.isText;
+    const bool nulls = nullLines_;
+    const uint32_t cut = cutLength_;
+    // Inside an undo area every line carries the undo bit, and none is
+    // shown unless the masks admit such lines.
+    static constexpr std::array<bool, 256> kNoneShown{};
+    const bool undo = sinkState_->invalidTextMarker != 0;
+    const uint32_t undoBit = undo ? uint32_t{kTagUndo} : 0u;
+    const bool* const shown =
+        undo && !(rq_.classMask & 0x80000000u) ? kNoneShown.data() : shownCodes_.data();
+    PlacedBatch batch(rq_.sink, mask);
+    const auto line = [&](uint32_t offset, uint8_t code) {
+        if (shown[code]) batch.Add(offset, undoBit);
+    };
+    // The run, kept here and given back on the way out.
+    bool pending = run_.pending;
+    uint32_t count = run_.count;
+    uint32_t runStart = pending ? run_.Start() : 0;
+    // The pending run's line, as FlushTextRun gives it through TextRunAction.
+    const auto endRun = [&] {
+        if (!pending) return;
+        pending = false;
+        line(runStart, 0x41);
+    };
+    uint32_t p = from;
+    while (p < stop) {
+        const uint8_t c = w[p];
+        if (c != 0x00 && c <= 0xCF && isText[c]) {
+            if (!pending) {
+                pending = true;
+                count = 0;
+                runStart = base + p;
+            }
+            // As TextByte: the run up to its cut, within the window.
+            const uint32_t last = std::min(fill, p + (cut - count));  // a pending run is shorter than its cut
+            const uint32_t end = TextEnd(tables_, w, p + 1, last, fill);
+            const uint32_t n = end - p;
+            // Sixteen at a time where the window and the run have room for
+            // the last sixteen.
+            if (count + n + 16 <= kMaxTextRun && p + ((n + 15) & ~15u) <= fill) {
+                for (uint32_t i = 0; i < n; i += 16) std::memcpy(run_.chars + count + i, w + p + i, 16);
+            } else {
+                std::memcpy(run_.chars + count, w + p, n);
+            }
+            count += n;
+            p = end;
+            if (count >= cut) endRun();
+            continue;
+        }
+        if (c == 0x00) {
+            if (nulls) break;
+            ++p;  // a filler: the run goes on behind it
+            continue;
+        }
+        if (c <= 0xCF) {
+            endRun();
+            line(base + p, c);
+            ++p;
+            continue;
+        }
+        uint32_t length = 0;
+        if (c <= 0xEF) {
+            if (fill - p <= 3) break;
+            const auto size = static_cast<int16_t>(w[p + 2] | (w[p + 3] << 8));
+            if (size < 4 || static_cast<uint32_t>(size) > fill - p) break;
+            length = static_cast<uint32_t>(size);
+            if ((w[p + length - 3] | (w[p + length - 2] << 8)) != size || w[p + length - 1] != c) break;
+        } else {
+            if (c == 0xFF || c == kUndoMarkerCode) break;
+            length = FixedLength(c);
+            if (length == 0 || length > fill - p || w[p + length - 1] != c) break;
+        }
+        endRun();
+        line(base + p, c);
+        p += length;
+    }
+    batch.Flush();
+    run_.pending = pending;
+    run_.count = count;
+    run_.offsets[0] = runStart;
+    return p;
+}
+
 // The end of the bytes a damaged stretch steps over, from `from` on, at
 // most `stop`: those below 0xD0, 0x00 not among them where it is listed.
 uint32_t Walk::DamagedRunEnd(uint32_t from, uint32_t stop) const {
@@ -793,6 +972,14 @@ int32_t Walk::Run() {
     tables_ = TablesFor(*text_, oldLayout_);
     cutLength_ = std::min(text_->CutLength(rq_.extract), kMaxTextRun);
     nullLines_ = text_->ListsNullBytes() && !quiet_;
+    charOffsets_ = rq_.scramble || single_;
+    placedListing_ = rq_.sink && rq_.sink->TakesPlacedCodeLines() && !single_ && !rq_.searchText && !rq_.scramble &&
+                     !rq_.extract && !oldLayout_ && !describesFirst_ && text_->HandsOverEveryRun() &&
+                     !profile.olderCodeLines;
+    if (placedListing_)
+        for (int c = 0; c < 256; ++c)
+            shownCodes_[static_cast<size_t>(c)] =
+                CodeClassShown(static_cast<uint8_t>(c), rq_.groupMask, rq_.classMask);
     const bool wantProgress = rq_.captionId != 0 || rq_.extract || startOffset_ == 0;
     stretch_.checkOrExtract = rq_.extract || rq_.scramble || RealList(ctx.sink.defaultList);
 
@@ -888,6 +1075,13 @@ int32_t Walk::Run() {
             }
             uint32_t end = pos_;
             if (stop > pos_) end = quiet ? QuietItems(pos_, stop) : DamagedRunEnd(pos_, stop);
+            if (end != pos_) {
+                pos_ = end;
+                continue;
+            }
+        }
+        if (placedListing_ && Places()) {
+            const uint32_t end = PlacedItems(pos_, fill_);
             if (end != pos_) {
                 pos_ = end;
                 continue;

@@ -56,14 +56,15 @@ void CloseCorruptRange(CorruptStretch& stretch, uint16_t owner, uint16_t block, 
 void ReportDocCorrupt(ListTarget* sink, uint32_t offset);
 
 // One run of text as the walker collects it. 0x00 fillers may lie between
-// its characters, so each character keeps its own file offset.
+// its characters, so each character keeps its own file offset where that is
+// read (a scramble, a single description); elsewhere only the first's is.
 inline constexpr uint32_t kMaxTextRun = 102;
 struct TextRun {
     bool pending = false;
     uint32_t count = 0;
     // Only the first `count` are ever read: a walk does not clear them.
     uint8_t chars[kMaxTextRun];
-    uint32_t offsets[kMaxTextRun];
+    uint32_t offsets[kMaxTextRun];  // offsets[0] always; the others where kept
     uint32_t Start() const { return offsets[0]; }
     std::string Text() const { return std::string(reinterpret_cast<const char*>(chars), count); }
 };
@@ -103,6 +104,10 @@ public:
     // Whether a run shows its special spaces 0x80 and 0x81 as blanks
     // rather than as they are.
     virtual bool BlanksSpecialSpaces() const { return true; }
+    // Whether HandOver is TextRunAction of every run as it ends, nothing
+    // kept back: a listing into a target that takes its lines by place then
+    // lists runs without handing them over.
+    virtual bool HandsOverEveryRun() const { return false; }
     // IsText of every byte, asked once for the policy's life: a run of
     // single descriptions starts a walk per code.
     const std::array<bool, 256>& TextTable() const;

@@ -1,5 +1,6 @@
 // libFuzzer target: the code-stream walker over an arbitrary body, in every
-// kind of walk. The first input byte chooses the set-up: a low nibble of 1
+// kind of walk; a listing into a list that takes its code lines by place
+// must list what a listing with every text lists. The first input byte chooses the set-up: a low nibble of 1
 // puts the body just before the end of the first 64000-byte window (so
 // that items straddle it; rarer, as such walks are long), bit 5 gives the
 // file the old layout for the extraction.
@@ -43,6 +44,64 @@ std::vector<uint8_t> Build(const uint8_t* data, size_t size, bool straddle, bool
     return b.Build();
 }
 
+// A list as a test records it, every line appended kept in order beside
+// (a damage finding merges into the line before, taking it back); or, with
+// `byPlace`, one that takes code lines by tag and place as the Codes page
+// does and gives such a line's text as the reference listed it.
+class Lines final : public engine::ListTarget {
+public:
+    struct Line {
+        bool placed;
+        uint32_t tag;
+        int64_t place;
+        size_t ordinal;  // the how-manieth line appended
+    };
+    explicit Lines(bool byPlace, const std::vector<std::string>* reference = nullptr)
+        : ListTarget(byPlace), reference_(reference) {}
+    void Append(std::string_view text, uint32_t tag) override { AppendAt(text, tag, engine::kNoFileOffset); }
+    void AppendAt(std::string_view text, uint32_t tag, int64_t place) override {
+        lines.push_back({false, tag, place, appended.size()});
+        appended.emplace_back(text);
+    }
+    void AppendPlaced(uint32_t tag, int64_t place) override {
+        lines.push_back({true, tag, place, appended.size()});
+        appended.emplace_back();
+    }
+    size_t Size() const override { return lines.size(); }
+    std::string Text(size_t i) const override {
+        if (i >= lines.size()) return {};
+        const size_t n = lines[i].ordinal;
+        return lines[i].placed ? (reference_ && n < reference_->size() ? (*reference_)[n] : "?") : appended[n];
+    }
+    uint32_t Tag(size_t i) const override { return i < lines.size() ? lines[i].tag : 0; }
+    void RemoveLast() override {
+        if (!lines.empty()) lines.pop_back();
+    }
+
+    std::vector<Line> lines;
+    std::vector<std::string> appended;  // empty for a line taken by place
+
+private:
+    const std::vector<std::string>* reference_;
+};
+
+// A listing into a list that takes code lines by place gives the lines, tags
+// and places of the listing with every text, and the text of every line it
+// does not take so.
+void SameByPlace(engine::DocFile* f, int mode, uint32_t groupMask, uint32_t classMask, uint32_t length) {
+    Lines reference(false);
+    const int32_t want = engine::ListDocumentCodes(f, &reference, mode, groupMask, classMask, length);
+    Lines placing(true, &reference.appended);
+    const int32_t got = engine::ListDocumentCodes(f, &placing, mode, groupMask, classMask, length);
+    if (got != want || placing.lines.size() != reference.lines.size()) std::abort();
+    for (size_t i = 0; i < reference.lines.size(); ++i) {
+        const Lines::Line& a = placing.lines[i];
+        const Lines::Line& b = reference.lines[i];
+        if (a.tag != b.tag || a.place != b.place || a.ordinal != b.ordinal) std::abort();
+        if (!a.placed && placing.appended[a.ordinal] != reference.appended[b.ordinal]) std::abort();
+    }
+}
+
 int32_t CheckPass(engine::DocFile* f, testsupport::ScopedContext& c, int32_t stop, engine::ListTarget* sink) {
     engine::EngineContext& e = engine::Ctx();
     e.sink.defaultList = stop > 0 ? nullptr : &c.defaultList;
@@ -70,6 +129,9 @@ void Walk(const std::string& path, uint32_t bodySize) {
     for (int mode : {engine::kModeHex, engine::kModeDecoded})
         engine::ListDocumentCodes(f, &c.list, mode, 0xFFFFFFFF, 0xFFFFFFFF, engine::kWalkToEnd);
     engine::ListDocumentCodes(f, &c.list, engine::kModeDecoded, 0x5555, 0x16, 100);
+    SameByPlace(f, engine::kModeDecoded, 0xFFFFFFFF, 0xFFFFFFFF, engine::kWalkToEnd);
+    SameByPlace(f, engine::kModeHex, 0xFFFF0000, 0x8000001C, engine::kWalkToEnd);
+    SameByPlace(f, engine::kModeDecoded, 0x5555, 0x16, bodySize / 2 + 1);
 
     c.log.Clear();
     c.list.lines.clear();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 #include "engine/EngineContext.h"
@@ -41,6 +42,9 @@ void CodeListModel::Clear() {
     blocks_.clear();
     blocks_.shrink_to_fit();
     count_ = 0;
+    room_ = 0;
+    last_ = nullptr;
+    runHigh_ = UINT64_MAX;
     kept_ = {};
     spans_ = {};
     offsets_ = {};
@@ -66,14 +70,54 @@ void CodeListModel::Place(uint32_t tag, int64_t fileOffset) {
         }
         high = static_cast<uint32_t>(at >> fieldBits_);
     }
-    if (spans_.empty() || spans_.back().high != high) spans_.push_back({count_, high});
+    if (spans_.empty() || spans_.back().high != high) {
+        spans_.push_back({count_, high});
+        LastRunChanged();
+    }
 }
 
-void CodeListModel::AppendTag(uint32_t tag, int64_t fileOffset) {
+void CodeListModel::LastRunChanged() {
+    runHigh_ = spans_.empty() || spans_.back().high == kNoPlace ? UINT64_MAX : spans_.back().high;
+}
+
+void CodeListModel::AppendTagSlowly(uint32_t tag, int64_t fileOffset) {
     Place(tag, fileOffset);
-    if ((count_ >> kBlockBits) >= blocks_.size()) blocks_.push_back(std::make_unique<uint32_t[]>(kBlock));
-    blocks_[count_ >> kBlockBits][count_ & (kBlock - 1)] = tag;
+    if (count_ >= room_) AddBlock();
+    last_[count_ & (kBlock - 1)] = tag;
     ++count_;
+}
+
+void CodeListModel::AddBlock() {
+    // Not cleared: every line is written before it is read.
+    blocks_.push_back(std::unique_ptr<uint32_t[]>(new uint32_t[kBlock]));
+    last_ = blocks_.back().get();
+    room_ = blocks_.size() * kBlock;
+}
+
+void CodeListModel::AppendTags(std::span<const uint32_t> tags, uint32_t fieldMask, uint64_t above) {
+    // Whether every line is one that AppendTag would hold in the last run.
+    const auto follows = [&] {
+        return fieldMask == fieldMask_ && (above & fieldMask) == 0 && (above >> fieldBits_) == runHigh_;
+    };
+    const auto place = [&](uint32_t tag) { return static_cast<int64_t>(above | (tag & fieldMask)); };
+    size_t i = 0;
+    // A first line that starts a run of places goes the long way; the others
+    // then follow it, a block's room at a time.
+    if (!tags.empty() && !follows()) {
+        AppendTag(tags[0], place(tags[0]));
+        i = 1;
+    }
+    if (!follows()) {
+        for (; i < tags.size(); ++i) AppendTag(tags[i], place(tags[i]));
+        return;
+    }
+    while (i < tags.size()) {
+        if (count_ >= room_) AddBlock();
+        const size_t n = std::min(tags.size() - i, room_ - count_);
+        std::memcpy(last_ + (count_ & (kBlock - 1)), tags.data() + i, n * sizeof(uint32_t));
+        count_ += n;
+        i += n;
+    }
 }
 
 void CodeListModel::AppendText(std::string_view text, uint32_t tag, int64_t fileOffset) {
@@ -87,11 +131,19 @@ void CodeListModel::RemoveLast() {
     const bool shown = shown_ == count_;
     if (shown) beginRemoveRows(QModelIndex(), static_cast<int>(row), static_cast<int>(row));
     if (!kept_.empty() && kept_.back().first == row) kept_.pop_back();
-    if (!offsets_.empty() && offsets_.back().first == row)
+    if (!offsets_.empty() && offsets_.back().first == row) {
         offsets_.pop_back();
-    else if (!spans_.empty() && spans_.back().firstRow == row)
+    } else if (!spans_.empty() && spans_.back().firstRow == row) {
         spans_.pop_back();
+        LastRunChanged();
+    }
     --count_;
+    // The appending goes on in the last block: one left empty goes.
+    if (count_ + kBlock < room_) {
+        blocks_.pop_back();
+        last_ = blocks_.back().get();
+        room_ -= kBlock;
+    }
     made_.erase(row);
     if (shown) {
         --shown_;
@@ -262,9 +314,23 @@ private:
 // Lines reach the fill's target until the fill is being ended.
 class CodeListFill::Sink final : public engine::ListTarget {
 public:
-    explicit Sink(CodeListFill& fill) : fill_(fill) {}
+    explicit Sink(CodeListFill& fill) : ListTarget(fill.sink_->TakesPlacedCodeLines()), fill_(fill) {}
     void Append(std::string_view text, uint32_t tag) override {
         if (!fill_.aborting_) fill_.sink_->Append(text, tag);
+    }
+    void AppendPlaced(uint32_t tag, int64_t fileOffset) override {
+        if (fill_.aborting_) return;
+        if (fill_.placedIn_)
+            fill_.placedIn_->AppendTag(tag, fileOffset);
+        else
+            fill_.sink_->AppendPlaced(tag, fileOffset);
+    }
+    void AppendPlacedTags(std::span<const uint32_t> tags, uint32_t fieldMask, uint64_t above) override {
+        if (fill_.aborting_) return;
+        if (fill_.placedIn_)
+            fill_.placedIn_->AppendTags(tags, fieldMask, above);
+        else
+            fill_.sink_->AppendPlacedTags(tags, fieldMask, above);
     }
     void AppendAt(std::string_view text, uint32_t tag, int64_t fileOffset) override {
         if (!fill_.aborting_) fill_.sink_->AppendAt(text, tag, fileOffset);
@@ -281,9 +347,11 @@ private:
 };
 
 CodeListFill::CodeListFill(const engine::CodeWalkRequest& request, engine::ListTarget* sink,
-                           const engine::FileHeader& header, std::unique_ptr<engine::CProgressDialog> progress)
+                           const engine::FileHeader& header, std::unique_ptr<engine::CProgressDialog> progress,
+                           CodeListModel* placedIn)
     : request_(request),
       sink_(sink),
+      placedIn_(placedIn),
       reads_(std::make_unique<Reads>(*this)),
       forward_(std::make_unique<Sink>(*this)),
       progress_(progress ? std::move(progress) : std::make_unique<engine::CProgressDialog>()),

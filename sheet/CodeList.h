@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -49,7 +50,20 @@ public:
     void Clear();
     // `fileOffset`: where the line's item lies; kNoFileOffset for a line
     // without a place.
-    void AppendTag(uint32_t tag, int64_t fileOffset);
+    void AppendTag(uint32_t tag, int64_t fileOffset) {
+        // Most lines: room in the last block, and a place whose bits above
+        // the field are the last run's.
+        const auto at = static_cast<uint64_t>(fileOffset);
+        if (count_ < room_ && fileOffset >= 0 && ((tag ^ at) & fieldMask_) == 0 && (at >> fieldBits_) == runHigh_) {
+            last_[count_ & (kBlock - 1)] = tag;
+            ++count_;
+            return;
+        }
+        AppendTagSlowly(tag, fileOffset);
+    }
+    // Lines one after the other whose places share their bits outside the
+    // offset field `fieldMask` (ListTarget::AppendPlacedTags).
+    void AppendTags(std::span<const uint32_t> tags, uint32_t fieldMask, uint64_t above);
     void AppendText(std::string_view text, uint32_t tag, int64_t fileOffset = engine::kNoFileOffset);
     void RemoveLast();
     // Held lines not yet shown reach the views in one insertion.
@@ -76,6 +90,9 @@ private:
     const std::string* KeptText(size_t i) const;
     void Complete() const;
     void Place(uint32_t tag, int64_t fileOffset);
+    void AppendTagSlowly(uint32_t tag, int64_t fileOffset);
+    void AddBlock();
+    void LastRunChanged();
 
     // Item data in blocks: growing never copies what is held, so millions
     // of lines never stand twice in memory.
@@ -84,6 +101,8 @@ private:
     uint32_t At(size_t i) const { return blocks_[i >> kBlockBits][i & (kBlock - 1)]; }
     std::vector<std::unique_ptr<uint32_t[]>> blocks_;
     size_t count_ = 0;
+    size_t room_ = 0;           // lines the blocks hold
+    uint32_t* last_ = nullptr;  // the last block
     std::vector<std::pair<uint32_t, std::string>> kept_;  // by row, ascending
     // The offset bits above the item data's field, from `firstRow` on.
     struct Span {
@@ -95,6 +114,9 @@ private:
     std::vector<std::pair<size_t, int64_t>> offsets_;  // lines kept whole, by row
     uint32_t fieldMask_ = 0;                           // the profile's offset field
     int fieldBits_ = 0;
+    // The last run's bits above the field; none (no run, or a run of lines
+    // without a place) is above any a place can have.
+    uint64_t runHigh_ = UINT64_MAX;
     size_t shown_ = 0;
     TextMaker make_;
     Finisher finish_;
@@ -148,8 +170,12 @@ private:
 class CodeListFill {
 public:
     // `sink` gets the lines; `header` is the one in force for the walk.
+    // `placedIn`, when given, is the model behind `sink`: the code lines
+    // `sink` takes by place go there straight (AppendTag), millions of
+    // calls the fewer.
     CodeListFill(const engine::CodeWalkRequest& request, engine::ListTarget* sink,
-                 const engine::FileHeader& header, std::unique_ptr<engine::CProgressDialog> progress);
+                 const engine::FileHeader& header, std::unique_ptr<engine::CProgressDialog> progress,
+                 CodeListModel* placedIn = nullptr);
     // A walk not ended is ended first (its reads fail, its lines are dropped).
     ~CodeListFill();
     CodeListFill(const CodeListFill&) = delete;
@@ -178,6 +204,7 @@ private:
 
     engine::CodeWalkRequest request_;
     engine::ListTarget* sink_;
+    CodeListModel* placedIn_;
     std::unique_ptr<Reads> reads_;
     std::unique_ptr<Sink> forward_;
     std::unique_ptr<engine::CProgressDialog> progress_;

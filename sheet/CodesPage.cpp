@@ -273,33 +273,34 @@ std::array<uint32_t, 2> CCodesPage::Masks(bool graphics) const {
 uint32_t CCodesPage::Base() const { return SubDocument() ? sourceDataOffset_ : 0; }
 
 // Lines of the walk into the list: held by item data alone where the text
-// can be made again from the item at their place.
+// can be made again from the item at their place. Code lines come so
+// without their text.
 class CCodesPage::RowSink final : public engine::ListTarget {
 public:
-    explicit RowSink(CodeListModel& model) : model_(model) {}
+    explicit RowSink(CodeListModel& model) : ListTarget(true), model_(model) {}
     bool keepAll = false;  // graphics records: every text is kept
 
     void Append(std::string_view text, uint32_t tag) override { AppendAt(text, tag, engine::kNoFileOffset); }
     // A line is made again from the item at its place: lines without one
     // keep their text.
     void AppendAt(std::string_view text, uint32_t tag, int64_t fileOffset) override {
-        last_.assign(text);
         if (!keepAll && fileOffset > 0 && !(tag & engine::kTagDamage))
             model_.AppendTag(tag, fileOffset);
         else
             model_.AppendText(text, tag, fileOffset);
     }
-    size_t Size() const override { return model_.Held(); }
-    std::string Text(size_t i) const override { return i + 1 == model_.Held() ? last_ : model_.Text(i); }
-    uint32_t Tag(size_t i) const override { return model_.Tag(i); }
-    void RemoveLast() override {
-        model_.RemoveLast();
-        last_.clear();
+    void AppendPlaced(uint32_t tag, int64_t fileOffset) override { model_.AppendTag(tag, fileOffset); }
+    void AppendPlacedTags(std::span<const uint32_t> tags, uint32_t fieldMask, uint64_t above) override {
+        model_.AppendTags(tags, fieldMask, above);
     }
+    size_t Size() const override { return model_.Held(); }
+    // The last line's too, which a damage finding merges into: made again.
+    std::string Text(size_t i) const override { return model_.Text(i); }
+    uint32_t Tag(size_t i) const override { return model_.Tag(i); }
+    void RemoveLast() override { model_.RemoveLast(); }
 
 private:
     CodeListModel& model_;
-    std::string last_;  // the walk merges damage into the line before
 };
 
 void CCodesPage::FillCodeList() {
@@ -350,7 +351,7 @@ void CCodesPage::FillCodeList() {
                 progress.reset();
             }
         }
-        fill_ = std::make_unique<CodeListFill>(rq, rowSink_.get(), inForce, std::move(progress));
+        fill_ = std::make_unique<CodeListFill>(rq, rowSink_.get(), inForce, std::move(progress), &codes);
         ++fillRound_;
         StepFill(std::chrono::milliseconds(0));  // the first window: the first screen
         return;
@@ -436,6 +437,36 @@ void CCodesPage::SelectPlaceOrFirst(bool done) {
     if (!shown) ShowCodeDetail();
 }
 
+namespace {
+
+// The lines of a walk from one item, in the order they were listed: a line
+// that a damage finding then merged into is kept too, as it was listed (the
+// last line of a fill is made again while the finding merges into it).
+class ItemLines final : public engine::ListTarget {
+public:
+    struct Line {
+        std::string text;
+        uint32_t tag;
+        int64_t fileOffset;
+    };
+    void Append(std::string_view text, uint32_t tag) override { AppendAt(text, tag, engine::kNoFileOffset); }
+    void AppendAt(std::string_view text, uint32_t tag, int64_t fileOffset) override {
+        all.push_back({std::string(text), tag, fileOffset});
+        listed.push_back(all.size() - 1);
+    }
+    size_t Size() const override { return listed.size(); }
+    std::string Text(size_t i) const override { return i < listed.size() ? all[listed[i]].text : std::string(); }
+    uint32_t Tag(size_t i) const override { return i < listed.size() ? all[listed[i]].tag : 0; }
+    void RemoveLast() override {
+        if (!listed.empty()) listed.pop_back();
+    }
+
+    std::vector<Line> all;       // every line listed, the ones taken back too
+    std::vector<size_t> listed;  // the list as it stands: indexes into `all`
+};
+
+}  // namespace
+
 std::string CCodesPage::MakeRowText(size_t row) const {
     engine::DocFile* doc = sheet_.Document();
     const uint32_t tag = codes.Tag(row);
@@ -453,10 +484,10 @@ std::string CCodesPage::MakeRowText(size_t row) const {
         }
     }
     const uint32_t length = end > at ? static_cast<uint32_t>(std::min<int64_t>(end - at, kItemWalk)) : kItemWalk;
-    TaggedListModel lines;
+    ItemLines lines;
     const HeaderInForce header(*this);
     engine::ListCodeAt(doc, &lines, at, fillMode_, fillMasks_[0], fillMasks_[1], length);
-    for (const auto& line : lines.Lines())
+    for (const auto& line : lines.all)
         if (line.fileOffset == at && (line.tag & ~engine::kTagUndo) == (tag & ~engine::kTagUndo) && k-- == 0)
             return line.text;
     return {};

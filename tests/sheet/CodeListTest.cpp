@@ -42,6 +42,34 @@ DocBuilder ManyCodes(size_t bytes, bool damage) {
     return b;
 }
 
+// `bytes` of body in rounds of what a walk may take at speed and what it
+// must take item by item: fillers inside text, runs cut at their length
+// and at a window's edge, fixed functions, undo areas, a function with a
+// wrong trailer, damage; the document ends in a function cut off, whose
+// finding merges into the line before.
+DocBuilder VariedCodes(size_t bytes) {
+    DocBuilder b;
+    testsupport::Packet font;
+    font.type = 0x20;
+    font.payload = {'A', 'r', 'i', 'a', 'l'};
+    const uint16_t id = b.Add(font);
+    testsupport::VarFunc wrong = testsupport::Func(0xD4, 0x06, {id});
+    wrong.trailerGroup = 0xD5;
+    int round = 0;
+    while (b.body.Bytes().size() < bytes) {
+        ++round;
+        b.body.Text("ab").Raw({0x00, 'c', 0x00, 0x00}).Text("de").Code(0x0A);
+        b.body.Text(std::string(71 + round % 5, 'M')).Code(0x20).Text(std::string(round % 300, 'n'));
+        b.body.Fixed({0xF2, 0x0C, 0xF2}).Text("bold").Fixed({0xF3, 0x8C, 0xF3});
+        b.body.UndoStart().Text("undone").Code(0x0D).Var(testsupport::Func(0xD4, 0x06, {id})).UndoEnd();
+        b.body.Var(testsupport::Func(0xD4, 0x06, {id})).Code(0x09);
+        if (round % 11 == 0) b.body.Var(wrong).Text("after").Var(testsupport::Func(0xD4, 0x06, {id}));
+        if (round % 17 == 0) b.body.Raw({0xFF, 0x41, 0x42}).Var(testsupport::Func(0xD4, 0x06, {id}));
+    }
+    b.body.Text("last").Raw({0xD4, 0x06, 0x40});
+    return b;
+}
+
 struct Listed {
     std::vector<std::string> texts;
     std::vector<uint32_t> tags;
@@ -76,21 +104,23 @@ TEST(CodeListTest, LinesEqualTheEngineListing) {
     struct Case {
         size_t bytes;
         bool damage, compound, hex, filter;
+        bool varied = false;  // VariedCodes
     };
     const Case cases[] = {
-        {2000, false, false, false, false}, {200000, true, false, false, false},
-        {200000, true, false, true, false}, {200000, true, true, false, false},
-        {200000, true, false, false, true}, {150000, false, true, true, true},
+        {2000, false, false, false, false},        {200000, true, false, false, false},
+        {200000, true, false, true, false},        {200000, true, true, false, false},
+        {200000, true, false, false, true},        {150000, false, true, true, true},
+        {200000, true, false, false, false, true}, {200000, true, false, true, true, true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(::testing::Message() << k.bytes << " damage " << k.damage << " compound " << k.compound
-                                        << " hex " << k.hex << " filter " << k.filter);
+                                        << " hex " << k.hex << " filter " << k.filter << " varied " << k.varied);
         PageRig r;
         r.Start();
         r.Advanced();
         r.sheet().Settings().hex = k.hex ? 1 : 0;
         r.sheet().Settings().codeMasks = {0xFFFFFFFF, 0xFFFFFFF9};  // some classes out
-        r.sheet().LoadDocument(r.Write("many.qwd", ManyCodes(k.bytes, k.damage), k.compound), false);
+        r.sheet().LoadDocument(r.Write("many.qwd", k.varied ? VariedCodes(k.bytes) : ManyCodes(k.bytes, k.damage), k.compound), false);
         r.sheet().SetActivePage(kCodesPage);
         CCodesPage& c = r.codes();
         if (k.filter && !c.FilterOn()) QTest::mouseClick(c.filterBox, Qt::LeftButton);
