@@ -4,7 +4,9 @@
 // and Format<>() give the installed profile's form. Formats stay checked when
 // compiled: Format<id>(args...) refuses arguments that do not fit the id's
 // conversions, and an overlay row must have the same conversions as the row
-// it replaces.
+// it replaces. engine/, graphics/ and legacy/engine/ hand a line, format or
+// box writer no text of their own (tests/tools/message_repeats.py); name
+// tables and describer field rows stay data beside their code.
 
 #include <cstddef>
 #include <cstdint>
@@ -735,7 +737,8 @@ inline constexpr MessageRow kMessages[] = {
     {Msg::NodeLineType, "Node %d (Line Type)"},
     {Msg::UnknownNodeType, "Unknown Node type"},
     {Msg::FileOpenFailed, "File open failed."},
-    {Msg::GraphicsVersion1Refused, "This file was recognized as a Quillwright Graphics version 1.x file.  Which is not supported by this product."},
+    {Msg::GraphicsVersion1Refused,
+     "This file was recognized as a Quillwright Graphics version 1.x file.  Which is not supported by this product."},
     {Msg::SeekToStartFailed, "I/O Error. Failed seek to offset 0"},
     {Msg::NoIndexInThisFile, "No Index in this file"},
     {Msg::PrefixPacketRule, "------Prefix Packet 0x%02X ---------------------"},
