@@ -66,35 +66,35 @@ enum class Problem : uint8_t {
 
 struct ProblemRow {
     Problem problem;
-    const char* text;
+    Msg message;
 };
 
 constexpr ProblemRow kProblems[] = {
-    {Problem::ChildListTooShort, SharedText(Msg::ChildListTooShort)},
-    {Problem::ChildIdTooLarge, SharedText(Msg::ChildIdTooLarge)},
-    {Problem::TooManyChildren, SharedText(Msg::TooManyChildren)},
-    {Problem::ChildDeleted, "Reference to Deleted or Available packet"},
-    {Problem::BlockBeyondPacket, SharedText(Msg::BlockBeyondPacket)},
-    {Problem::NullByte, SharedText(Msg::NullByte)},
-    {Problem::InvalidByte, SharedText(Msg::InvalidByte)},
-    {Problem::FixedGates, "Error! Fixed length function gates do not match"},
-    {Problem::IncompleteFunction, "Error. INCOMPLETE function!"},
-    {Problem::InvalidEndLength, SharedText(Msg::InvalidEndLength)},
-    {Problem::BeyondBlock, "Error. Function length beyond text block."},
-    {Problem::SizesDontMatch, "Error. Codes or function sizes don't match!"},
-    {Problem::PrefixIdOutOfRange, SharedText(Msg::PrefixIdOutOfRange)},
-    {Problem::Corrupt, SharedText(Msg::VerdictCorrupt)},
-    {Problem::Sound, SharedText(Msg::VerdictSound)},
-    {Problem::Canceled, SharedText(Msg::Canceled)},
-    {Problem::NoMemory, SharedText(Msg::NoMemory)},
-    {Problem::RefCountMismatch, "Packet reference count did not match expected value."},
-    {Problem::CannotReadPrefix, "Can not read prefix information!"},
-    {Problem::NoPacketTable, "PktInfo not initialized"},
-    {Problem::WriteFailed, "Error writing to file."},
-    {Problem::WriteFailedBox, "Error writing to file.\n"},
-    {Problem::PrefixUsageHead, "------Prefix Usage List------"},
-    {Problem::DocumentUsageHead, "------Document Usage List------"},
-    {Problem::MinFlagUsage, " 1) Usage because of Min 1 flag  (0x08 bit on flags)."},
+    {Problem::ChildListTooShort, Msg::ChildListTooShort},
+    {Problem::ChildIdTooLarge, Msg::ChildIdTooLarge},
+    {Problem::TooManyChildren, Msg::TooManyChildren},
+    {Problem::ChildDeleted, Msg::ChildDeleted},
+    {Problem::BlockBeyondPacket, Msg::BlockBeyondPacket},
+    {Problem::NullByte, Msg::NullByte},
+    {Problem::InvalidByte, Msg::InvalidByte},
+    {Problem::FixedGates, Msg::FixedGates},
+    {Problem::IncompleteFunction, Msg::IncompleteFunction},
+    {Problem::InvalidEndLength, Msg::InvalidEndLength},
+    {Problem::BeyondBlock, Msg::BeyondBlock},
+    {Problem::SizesDontMatch, Msg::SizesDontMatch},
+    {Problem::PrefixIdOutOfRange, Msg::PrefixIdOutOfRange},
+    {Problem::Corrupt, Msg::VerdictCorrupt},
+    {Problem::Sound, Msg::VerdictSound},
+    {Problem::Canceled, Msg::Canceled},
+    {Problem::NoMemory, Msg::NoMemory},
+    {Problem::RefCountMismatch, Msg::RefCountMismatch},
+    {Problem::CannotReadPrefix, Msg::CannotReadPrefix},
+    {Problem::NoPacketTable, Msg::NoPacketTable},
+    {Problem::WriteFailed, Msg::WriteFailed},
+    {Problem::WriteFailedBox, Msg::WriteFailedBox},
+    {Problem::PrefixUsageHead, Msg::PrefixUsageHead},
+    {Problem::DocumentUsageHead, Msg::DocumentUsageHead},
+    {Problem::MinFlagUsage, Msg::MinFlagUsage},
 };
 
 constexpr bool RowsInOrder() {
@@ -104,7 +104,8 @@ constexpr bool RowsInOrder() {
 }
 static_assert(RowsInOrder(), "one row per problem, in the order of the enum");
 
-constexpr const char* Text(Problem p) { return kProblems[static_cast<size_t>(p)].text; }
+// Salvino's form: the older inspector words its findings in a check of its own.
+constexpr const char* Text(Problem p) { return SharedText(kProblems[static_cast<size_t>(p)].message); }
 
 // The worded lines with values, beside the table so that every text stays here.
 std::string DeletedBytesLine(uint32_t bytes, int count) {
@@ -126,23 +127,17 @@ std::string Max1Line(uint32_t id, const IndexEntry& e, const PacketEntry& p, con
 }
 std::string CannotFitLine(uint32_t n) { return Format<Msg::CannotFitChildren>(n); }
 std::string UsedInPacketLine(int32_t number, uint32_t id) {
-    return Format("%2x) Used in prefix packet 0x%02x", static_cast<unsigned>(number), id);
+    return Format<Msg::UsedInPacketLine>(static_cast<unsigned>(number), id);
 }
 std::string UsedInSubdocLine(int32_t number, uint32_t id) {
-    return Format("%2x) Used in subdoc, from prefix packet 0x%02x", static_cast<unsigned>(number), id);
+    return Format<Msg::UsedInSubdocLine>(static_cast<unsigned>(number), id);
 }
-std::string NotInPacketsLine(uint32_t id) {
-    return Format("  Prefix 0x%04x, is NOT referenced from any prefix packets", id);
-}
-std::string NotInBodyLine(uint32_t id) {
-    return Format("  Prefix 0x%04x, is NOT referenced the main document body", id);
-}
-std::string FixedUseLine(uint32_t id, int v) { return Format("Fixed Packet 0x%04X, Use Count set to %d", id, v); }
-std::string FixedHiddenLine(uint32_t id, int v) {
-    return Format("Fixed Packet 0x%04X, Hide Count set to %d", id, v);
-}
-std::string RemovedMax1Line(uint32_t id) { return Format("Fixed Packet 0x%04X, Removed Max1 flag from header.", id); }
-std::string AddedMinLine(uint32_t id) { return Format("Fixed Packet 0x%04X, Added Min flag to header.", id); }
+std::string NotInPacketsLine(uint32_t id) { return Format<Msg::NotInPacketsLine>(id); }
+std::string NotInBodyLine(uint32_t id) { return Format<Msg::NotInBodyLine>(id); }
+std::string FixedUseLine(uint32_t id, int v) { return Format<Msg::FixedUseLine>(id, v); }
+std::string FixedHiddenLine(uint32_t id, int v) { return Format<Msg::FixedHiddenLine>(id, v); }
+std::string RemovedMax1Line(uint32_t id) { return Format<Msg::RemovedMax1Line>(id); }
+std::string AddedMinLine(uint32_t id) { return Format<Msg::AddedMinLine>(id); }
 
 // ---- Shared helpers ---------------------------------------------------------
 

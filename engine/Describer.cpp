@@ -334,7 +334,7 @@ namespace {
 bool ShowChildList(const PacketLayout& layout, uint32_t id, uint32_t entryCount) {
     DescriberContext& d = D();
     ReadFieldWord();
-    Line(Format("  # of child ID's: 0x%04X", layout.childCount));
+    Line(Format<Msg::ChildIdCount>(layout.childCount));
     for (size_t i = 0; i < layout.children.size(); ++i) {
         const uint16_t child = layout.children[i];
         d.cursor += 2;
@@ -349,12 +349,11 @@ bool ShowChildList(const PacketLayout& layout, uint32_t id, uint32_t entryCount)
         if (DescriberBooks() && child != 0 && !Older()) {
             BookReference(static_cast<int32_t>(id), kRefChildList, 255, child, 0xFFFFFFFF);
         } else if (child == 0) {
-            AddDataLine(Out(), Format("    ID of child %d: 0x%04x", static_cast<int>(i), 0u), kTagPacket);
+            AddDataLine(Out(), Format<Msg::ChildIdLine>(static_cast<int>(i), 0u), kTagPacket);
         } else {
             const std::string name = PacketTypeName(Ctx().doc.packets[child].entry.Type(), child);
             AddDataLine(Out(),
-                        Format("    ID of child %d: 0x%04x (%s)", static_cast<int>(i),
-                               static_cast<unsigned>(child), name.c_str()),
+                        Format<Msg::ChildIdNamedLine>(static_cast<int>(i), static_cast<unsigned>(child), name.c_str()),
                         kTagPacket | child);
         }
     }
@@ -370,7 +369,7 @@ bool ShowChildList(const PacketLayout& layout, uint32_t id, uint32_t entryCount)
 void ShowTextBlocks(const PacketLayout& layout, const PacketEntry& pe, uint32_t id) {
     DescriberContext& d = D();
     const uint32_t dataSize = pe.entry.DataSize();
-    Line("Display of text packets");
+    Line(Text(Msg::DisplayOfTextPackets));
     ShowWordField(SharedText(Msg::TextBlockCount));
     const uint32_t first = ShowDwordField(SharedText(Msg::FirstTextBlockOffset));
     if (first > dataSize) {
@@ -399,23 +398,23 @@ void ShowPacket(DocFile* f, uint32_t id, const DescriberBindings& with) {
     const uint32_t entryCount = static_cast<uint32_t>(packets.size());
 
     if (id != 0 && e.DataSize() == kInvalidSize && !Older()) {
-        Line("Invalid length, no data displayed");
+        Line(Text(Msg::InvalidLengthNoDataDisplayed));
         return;
     }
     if (id == 0) {
-        Line("Header Packet");
-        Line(Format("Total packet count = 0x%X", static_cast<unsigned>(e.UseCount())));
+        Line(Text(Msg::HeaderPacket));
+        Line(Format<Msg::TotalPacketCount>(static_cast<unsigned>(e.UseCount())));
         return;
     }
     d.cursor = 0;
     const DescriberLimits& limits = Limits();
     if (e.DataSize() > limits.packetShown) {
-        Line(Format("WARNING, packet not displayed, greater that %u bytes", limits.packetShown));
+        Line(Format<Msg::PacketNotDisplayed>(limits.packetShown));
         d.packet = ReadPacketData(f, e, limits.packetHead);
         d.base = d.packet;
         SetDumpOrigin(d.packet, e.DataOffset());
         // The older form's head is shown whole, as its caption says.
-        DumpField(Format("Following is first %u bytes", limits.packetHead).c_str(), limits.packetHead,
+        DumpField(Format<Msg::FollowingFirstBytes>(limits.packetHead).c_str(), limits.packetHead,
                   Older() ? limits.packetHead : limits.fieldDump);
         return;
     }
@@ -427,7 +426,7 @@ void ShowPacket(DocFile* f, uint32_t id, const DescriberBindings& with) {
     if (layout.hasChildList) {
         if (!ShowChildList(layout, id, entryCount)) return;
     } else {
-        Line("No Child Packets");
+        Line(Text(Msg::NoChildPackets));
     }
 
     PacketDescriber describer = nullptr;

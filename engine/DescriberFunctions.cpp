@@ -142,7 +142,7 @@ void DescribeNoDeletableData(std::span<const uint8_t>) {
     const uint32_t size = FunctionSize();
     if (size < 10) return;
     if (size == 10)
-        ShowLine("No Deletable data.");
+        ShowLine(Text(Msg::NoDeletableData));
     else
         ShowDeletableData();
 }
@@ -204,7 +204,7 @@ void DescribeMarginChange(std::span<const uint8_t>) {
     ShowSetBits(ShowByteField(SharedText(Msg::FlagsByte)), kMarginFlags);
     ShowFields(kNewMargins);
     const int64_t deletable = int64_t{FunctionSize()} - D().nonDeletableSize - 10;
-    if (deletable > 0) ShowLine("---Deletable data---");
+    if (deletable > 0) ShowLine(Text(Msg::DeletableData));
     if (deletable == 8)
         ShowFields(kOldMargins);
     else
@@ -259,7 +259,7 @@ constexpr FlagSection<int> kBorderTemplate[] = {
 }  // namespace
 
 void DescribeBorderFillOverride() {
-    ShowLine("Border/Fill override data:");
+    ShowLine(Text(Msg::BorderFillOverrideData));
     const SizedBlock outer = BeginSizedBlock(ShowWordField("Size of Border/Fill Override data: 0x%04X"));
     const uint16_t flags = ShowWordField("Border/Fill Override Flags: 0x%04X");
     if (TestBit(flags, 15)) {
@@ -396,7 +396,7 @@ void DescribeRulePosition(std::span<const uint8_t>) {
     ShowRgbsField("RGBS = ( 0x%02X, 0x%02X, 0x%02X, 0x%02X)");
     ShowWordField("Undocumented data: 0x%04X");
     ShowBlank();
-    ShowLine("DELETABLE DATA (described)");
+    ShowLine(Text(Msg::DeletableDataDescribed));
     ShowFields(kRuleCalculated);
     ShowDeletableData();
 }
@@ -466,12 +466,12 @@ constexpr FieldRow kTranslation[] = {DwordRow("  X Translation (fixed pt) = 0x%0
                                      DwordRow("  Y Translation (fixed pt) = 0x%08X")};
 
 void ShapeTransformation() {
-    ShowLine("  Transformation data follows:");
+    ShowLine(Text(Msg::TransformationDataFollows));
     const uint16_t size = ShowWordField(SharedText(Msg::DataSizeField));
     const SizedBlock block = BeginSizedBlock(size);
     const uint16_t flags = size != 0 ? ShowWordField(SharedText(Msg::FlagsField)) : 0;
-    if (TestBit(flags, 15)) ShowLine("    Mirror X");
-    if (TestBit(flags, 14)) ShowLine("    Mirror Y");
+    if (TestBit(flags, 15)) ShowLine(Text(Msg::MirrorX));
+    if (TestBit(flags, 14)) ShowLine(Text(Msg::MirrorY));
     if (TestBit(flags, 13)) ShowFields(kScaling);
     if (TestBit(flags, 12)) ShowFields(kTranslation);
     if (TestBit(flags, 11)) ShowDwordField("  Rotation (fixed pt) = 0x%08X");
@@ -504,7 +504,7 @@ void SmartShape() {
         ShowNamedLine("    Smart Shape ID = 0x%04x (%s)", "    Smart Shape ID = 0x%04x", id,
                       ShapeNameOf(int32_t{id} - kShapeCodeBias));
     } else {
-        ShowLine("    Use Shape ID defined above");
+        ShowLine(Text(Msg::UseShapeIdDefinedAbove));
     }
     if (TestBit(flags, 14)) {
         const uint16_t glyphs = ShowWordField("   # of Glyphs = 0x%04x");
@@ -512,16 +512,16 @@ void SmartShape() {
     }
     if (TestBit(flags, 13)) ShapeTransformation();
     if (TestBit(flags, 12)) {
-        ShowLine("  Bezier data follows:");
+        ShowLine(Text(Msg::BezierDataFollows));
         const uint16_t nodes = ShowWordField("  Bezier nodes = 0x%04X");
         ShowCountedItems(nodes, 12, [](uint32_t) { ShowFields(kBezierNode); });
     }
     if (TestBit(flags, 11)) {
-        ShowLine("  Callout data follows:");
+        ShowLine(Text(Msg::CalloutDataFollows));
         ShowFields(kShapeCallout);
     }
     if (TestBit(flags, 12)) {
-        ShowLine("  Arc data follows:");
+        ShowLine(Text(Msg::ArcDataFollows));
         ShowFields(kShapeArc);
     }
     DumpRemainder("other Smart Shape HEX data", block.Rest(), Remainder::PositiveOnly);
@@ -732,10 +732,10 @@ bool BoxContent(Box&) {
     if (TestBit(flags, 14)) {
         kind = ReadFieldByte();
         switch (kind) {
-            case 1: ShowLine("Type: TEXT BOX"); break;
+            case 1: ShowLine(Text(Msg::TypeTextBox)); break;
             case 3: ShowLine("Type: IMAGE"); break;
-            case 4: ShowLine("Type: EQUATION"); break;
-            default: ShowLine("Type: Unknown"); return false;
+            case 4: ShowLine(Text(Msg::TypeEquation)); break;
+            default: ShowLine(Text(Msg::TypeUnknown)); return false;
         }
     }
     if (TestBit(flags, 13)) {
@@ -786,9 +786,9 @@ bool BoxFill(Box&) {
     const SizedBlock block = BeginSizedBlock(ShowWordField("Size of Fill data = 0x%04X"));
     const uint16_t flags = ShowWordField("Fill flags = 0x%04X");
     if (TestBit(flags, 15)) {
-        ShowLine("Box Fill Prefix override data:");
+        ShowLine(Text(Msg::BoxFillPrefixOverrideData));
         ShowByteField("Prefix mask = 0x%02X");
-        if (TestBit(ShowByteField("Prefix data = 0x%02X"), 0)) ShowLine("  (Fill data in prefix)");
+        if (TestBit(ShowByteField("Prefix data = 0x%02X"), 0)) ShowLine(Text(Msg::FillDataInPrefix));
     }
     if (TestBit(flags, 14)) FillOverride(kBoxFill);
     DumpRemainder("HEX data", block.Rest(), Remainder::PositiveOnly);
@@ -821,8 +821,8 @@ bool BoxHypertext(Box&) {
     if (word < 257) {
         flags = ShowWordField("hypertext wrap override flags = 0x%04X");
     } else {
-        ShowFinding("***ERROR* NO Box Hypertext size word", kTagDamage);
-        ShowLine(Format("use size as Flags.  Hypertext override flags = 0x%04X", static_cast<unsigned>(word)));
+        ShowFinding(Text(Msg::NoHypertextSizeWord), kTagDamage);
+        ShowLine(Format<Msg::HypertextOverrideFlags>(static_cast<unsigned>(word)));
     }
     if (TestBit(flags, 15)) {
         ShowByteField(SharedText(Msg::IdOverrideMask));
@@ -895,10 +895,10 @@ bool BoxDeletableDetail() {
     if (!CursorInside() || GetU8(D().base, static_cast<size_t>(At())) != 0x45) return false;
     if (int64_t{FunctionSize()} != At() + 1 + 39) return false;
     ShowBlank();
-    ShowLine("DELETABLE DATA: (in detail)");
+    ShowLine(Text(Msg::DeletableDataInDetail));
     ShowByteField("Valid mark DATA= 0x%02X");
     ShowByteField("Revision # = 0x%02X");
-    ShowLine("        (RELATIVE TO)    X      Y   Width  Height");
+    ShowLine(Text(Msg::RelativeToXYWidthHeight));
     ShowWordQuad("Box Pos        (page): 0x%04X 0x%04X 0x%04X 0x%04X");
     ShowWordQuad("Content Pos     (box): 0x%04X 0x%04X 0x%04X 0x%04X");
     ShowWordQuad("Caption Pos     (box): 0x%04X 0x%04X 0x%04X 0x%04X");

@@ -161,12 +161,12 @@ void DescribeSummaryPacket(const PacketEntry& entry, uint32_t) {
     const int64_t end = PacketEnd(entry);
     for (int group = 0; d.cursor < end; ++group) {
         ShowBlank();
-        ShowLine(Format("Document Summary data group # %d", group));
+        ShowLine(Format<Msg::DocumentSummaryDataGroup>(group));
         const int64_t start = d.cursor;
         const uint16_t length = ShowWordField("  Byte Length of field: 0x%04X");
         // A zero length would show the same group forever.
         if (length == 0 || start + length > end) {
-            ShowLine("  Error, size is beyond end of packet.");
+            ShowLine(Text(Msg::SizeBeyondPacketEnd));
             return;
         }
         const uint16_t tag = ReadFieldWord();
@@ -176,11 +176,11 @@ void DescribeSummaryPacket(const PacketEntry& entry, uint32_t) {
         if (PeekFieldWord() != 0) {
             ShowCharString("  User Defined Field name: ", kStringMax);
         } else {
-            ShowLine("  No User Defined Field name");
+            ShowLine(Text(Msg::NoUserDefinedFieldName));
             SkipBytes(2);
         }
         if (PeekFieldWord() == 0) {
-            ShowLine("  No data defined");
+            ShowLine(Text(Msg::NoDataDefined));
         } else if (TestBit(type, 2)) {
             const unsigned year = ReadFieldWord();
             const unsigned month = ReadFieldByte();
@@ -189,7 +189,7 @@ void DescribeSummaryPacket(const PacketEntry& entry, uint32_t) {
             const unsigned minute = ReadFieldByte();
             const unsigned second = ReadFieldByte();
             SkipBytes(3);
-            ShowLine(Format("  Data - %02d/%02d/%04d  %02d:%02d:%02d", month, day, year, hour, minute, second));
+            ShowLine(Format<Msg::SummaryDateLine>(month, day, year, hour, minute, second));
         } else {
             ShowCharString("  Data- ", kStringMax);
         }
@@ -208,7 +208,7 @@ void DescribeFilenamePacket(const PacketEntry& entry, uint32_t) {
 void DescribeLongFilenamePacket(const PacketEntry& entry, uint32_t) {
     ShowTagData(entry);
     const uint16_t kind = ReadFieldWord();
-    ShowLine(kind == 1 ? "Long Filename" : "Unknown Type");
+    ShowLine(kind == 1 ? Text(Msg::LongFilename) : Text(Msg::UnknownType));
     ShowWordField("Parent Packet = 0x%04X");
     ShowWordField("Parent Type = 0x%04X");
     SkipBytes(4);
@@ -247,9 +247,7 @@ void DescribeBookmarkPacket(const PacketEntry&, uint32_t id) {
     ShowByteField("Reserved: 0x%02X");
     const int used = ShowCharString("Bookmark name: ", kStringMax);
     if (used >= 39) {
-        ShowPacketError(Format("ERROR. Prefix ID 0x%02X. Bookmark name is to long.  Used 0x%02x (%d) QW chars.",
-                               id, static_cast<unsigned>(used), used),
-                        id);
+        ShowPacketError(Format<Msg::BookmarkNameTooLong>(id, static_cast<unsigned>(used), used), id);
         Ctx().check.corruptFound = true;
     }
 }
@@ -268,12 +266,12 @@ void DescribeCounterStylePacket(const PacketEntry&, uint32_t) {
     ShowByteField("Levels Used %d");
     for (int level = 1; level <= 5; ++level) {
         const unsigned method = ReadFieldByte();
-        ShowLine(Format("Level %d numbering method: %u", level, method));
+        ShowLine(Format<Msg::LevelNumberingMethod>(level, method));
     }
     SkipBytes(4);
     for (int level = 1; level <= 5; ++level) {
         const int64_t at = d.cursor;
-        ShowCharString(Format("Level %d name: ", level).c_str(), kStringMax);
+        ShowCharString(Format<Msg::LevelName>(level).c_str(), kStringMax);
         d.cursor = at + kSlot;
     }
 }
@@ -301,7 +299,7 @@ void DescribeStylePacketAs(const PacketEntry& entry, uint32_t id, const StyleFor
     ShowEitherOr(flags, 0, nullptr, form.localStyle);
     ShowWordField("Style hash: 0x%04X");
     const uint16_t description = ReadFieldWord();
-    if (form.valueLines) ShowLine("Offset from beginning of packet to description");
+    if (form.valueLines) ShowLine(Text(Msg::DescriptionOffsetLabel));
     if (Ctx().describer.cursor != description) ShowCharString(Text(Msg::StyleNameLabel), kStringMax);
     ShowCharString("Style description: ", kStringMax);
     const struct {
@@ -359,7 +357,7 @@ void DescribeLineStylePacket(const PacketEntry&, uint32_t) {
     ShowWordField("Total Width of Line Composition 0x%04X");
     const uint8_t segments = ShowByteField("Number of Line Segments 0x%02X");
     ShowCountedItems(segments, 0, [](uint32_t i) {
-        ShowLine(Format(" (Line Segment # %d)", static_cast<int>(i)));
+        ShowLine(Format<Msg::LineSegment>(static_cast<int>(i)));
         ShowWordField("  Size of LINE STYLE segment data 0x%04X");
         const uint8_t flags = ShowByteField("  LINE STYLE segment flags 0x%02X");
         ShowWordField("  Width of Line Segment 0x%04X");
@@ -369,9 +367,9 @@ void DescribeLineStylePacket(const PacketEntry&, uint32_t) {
             const uint8_t onOffs = ShowByteField("  Number of On/Off's: 0x%02X");
             ShowCountedItems(onOffs, 2, [](uint32_t) { ShowWordField("    On/Off len 0x%04X"); });
         } else {
-            ShowLine("  Fill type: QWG2 pattern set/index");
+            ShowLine(Text(Msg::FillTypePatternIndented));
             ShowByteField("  QWG2 Line pattern set:   0x%02X");
-            if (ShowByteField("  QWG2 Line pattern index: 0x%02X") == 0) ShowLine("       (Solid Line)");
+            if (ShowByteField("  QWG2 Line pattern index: 0x%02X") == 0) ShowLine(Text(Msg::SolidLine));
         }
     });
 }
@@ -394,7 +392,7 @@ void DescribeFillStylePacketAs(const PacketEntry&, uint32_t, FieldFormat<1> tota
     ShowRgbsField("Foreground/start RGBS( 0x%02X, 0x%02X, 0x%02X, 0x%02X)");
     ShowRgbsField("Background/end RGBS( 0x%02X, 0x%02X, 0x%02X, 0x%02X)");
     const uint8_t kind = ReadFieldByte();
-    ShowLine(kind != 0 ? "Gradient fill" : "Fill type: QWG2 pattern set/index");
+    ShowLine(kind != 0 ? Text(Msg::GradientFill) : Text(Msg::FillTypePattern));
     ShowWordField("Size of FILL infomation 0x%04X");
     if (kind == 0) {
         ShowByteField(SharedText(Msg::PatternSet));
@@ -419,7 +417,7 @@ void BoxStyleBorder() {
     ShowByteField(SharedText(Msg::BorderFlags));
     const int64_t rest = int64_t{border} - 1 - DescribeTemplateOverride();
     DumpRemainder("HEX data", rest, Remainder::PositiveOnly);
-    if (rest < 0) ShowLine("Error, bad size for Border data");
+    if (rest < 0) ShowLine(Text(Msg::ErrorBadSizeForBorderData));
 }
 }  // namespace
 
@@ -506,7 +504,7 @@ void DescribeDesiredFontPacket(const PacketEntry&, uint32_t) {
 }
 
 void DescribeObjectNamePacket(const PacketEntry&, uint32_t) {
-    ShowLine("Named Object - Name");
+    ShowLine(Text(Msg::NamedObjectName));
     ShowByteField("Attributes = 0x%02X");
     ShowWordField("HASH = 0x%04X");
     ShowCharString("Object name: ", kStringMax);
@@ -514,7 +512,7 @@ void DescribeObjectNamePacket(const PacketEntry&, uint32_t) {
 
 void DescribeObjectListPacket(const PacketEntry& entry, uint32_t) {
     constexpr int64_t kNode = 43;
-    ShowLine("Named Object - List");
+    ShowLine(Text(Msg::NamedObjectList));
     ShowByteField("Flags = 0x%02X");
     ShowDwordField("Dup name counter = 0x%08X");
     static constexpr FieldRow kNodeFields[] = {
@@ -529,7 +527,7 @@ void DescribeObjectListPacket(const PacketEntry& entry, uint32_t) {
     const int64_t end = PacketEnd(entry);
     DescriberContext& d = Ctx().describer;
     for (int node = 0; end - d.cursor >= kNode; ++node) {
-        ShowLine(Format("Node %d:", node));
+        ShowLine(Format<Msg::NodeLine>(node));
         ShowFields(kNodeFields);
     }
     if (end - d.cursor > 0) HexDumpField("extra stuff", end - d.cursor);
@@ -552,12 +550,12 @@ void DescribeEquationBoxPacket(const PacketEntry& entry, uint32_t id) {
     for (int node = 0; d.cursor < end; ++node) {
         const uint8_t kind = ReadFieldByte();
         if (d.cursor >= end) {
-            ShowPacketError("Read beyond backet data", id);
+            ShowPacketError(Text(Msg::ReadBeyondPacketData), id);
             return;
         }
         switch (kind) {
             case 1: {
-                ShowLine(Format("Node %d (Attribute Type)", node));
+                ShowLine(Format<Msg::NodeAttributeType>(node));
                 static constexpr FieldRow kAttribute[] = {
                     WordRow("  Scale X: 0x%04X"),
                     WordRow("  Scale Y: 0x%04X"),
@@ -568,20 +566,20 @@ void DescribeEquationBoxPacket(const PacketEntry& entry, uint32_t id) {
                 if (const char* name = NameOf(kFontIndexNames, font))
                     ShowLine(name);
                 else
-                    ShowLine(Format("  Unknown Font Index: 0x%04x", static_cast<unsigned>(font)));
+                    ShowLine(Format<Msg::UnknownFontIndex>(static_cast<unsigned>(font)));
                 break;
             }
             case 2:
             case 4: {
-                ShowLine(Format(kind == 2 ? "Node %d (Box Type)" : "Node %d (diacritical Type)", node));
+                ShowLine(kind == 2 ? Format<Msg::NodeBoxType>(node) : Format<Msg::NodeDiacriticalType>(node));
                 ShowFields(kPosition);
                 const uint8_t length = ReadFieldByte();
-                ShowLine(Format("  String Length: 0x%02X", static_cast<unsigned>(length)));
+                ShowLine(Format<Msg::StringLength>(static_cast<unsigned>(length)));
                 if (length != 0) HexDumpField("  String data:", length);
                 break;
             }
             case 3: {
-                ShowLine(Format("Node %d (Font Type)", node));
+                ShowLine(Format<Msg::NodeFontType>(node));
                 static constexpr FieldRow kFonts[] = {
                     ByteRow("  Base Font Descriptor #: 0x%02X"),
                     ByteRow("  Super/Sub Font Descriptor #: 0x%02X"),
@@ -591,15 +589,13 @@ void DescribeEquationBoxPacket(const PacketEntry& entry, uint32_t id) {
                 break;
             }
             case 5: {
-                ShowLine(Format("Node %d (Line Type)", node));
+                ShowLine(Format<Msg::NodeLineType>(node));
                 ShowFields(kPosition);
                 ShowWordField("  Width of Box: 0x%04X");
                 ShowWordField("  Height of Box: 0x%04X");
                 break;
             }
-            default:
-                ShowPacketError("Unknown Node type", id);
-                return;
+            default: ShowPacketError(Text(Msg::UnknownNodeType), id); return;
         }
         ShowBlank();
     }

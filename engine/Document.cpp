@@ -53,7 +53,7 @@ DocFile* OpenDocumentFile(const std::string& path, FileHeader* header, int* read
     if (!f) {
         f = OpenDocFile(path, kOpenRead | kOpenIgnored);
         if (!f) {
-            ShowBox("File open failed.");
+            ShowBox(Text(Msg::FileOpenFailed));
             return nullptr;
         }
         *readOnly = 1;
@@ -87,8 +87,7 @@ DocFile* OpenDocument(const std::string& path, FileHeader* header, int* readOnly
     if (h.ProductType() != 1 || (!h.IsDocument() && !h.IsGraphics()))
         return refuse(kVerdictWrongType);
     if (h.IsGraphics() && h.MajorVersion() < 2) {
-        ShowBox("This file was recognized as a Quillwright Graphics version 1.x file.  Which is not "
-                "supported by this product.");
+        ShowBox(Text(Msg::GraphicsVersion1Refused));
         return refuse(kVerdictOpened);
     }
     if (h.MajorVersion() == 0) return refuse(kVerdictMajorZero);
@@ -136,7 +135,7 @@ int ReadIndex(DocFile* f, ListTarget* target) {
     doc.packets.clear();
     Ctx().check.complete = false;  // the counts start again from zero
     if (SeekDocFile(f, 0, 0) != 0) {
-        AddListLine(target, "I/O Error. Failed seek to offset 0");
+        AddListLine(target, Text(Msg::SeekToStartFailed));
         return 1;
     }
     doc.header = FileHeader{};
@@ -151,7 +150,7 @@ int ReadIndex(DocFile* f, ListTarget* target) {
     const uint32_t count = first.UseCount();
     if (doc.header.DocOffset() < 17 || got < static_cast<int32_t>(kIndexEntrySize) ||
         first.bytes[0] != 2 || count == 0) {
-        AddListLine(target, "No Index in this file");
+        AddListLine(target, Text(Msg::NoIndexInThisFile));
         return 0x10;
     }
     if (doc.header.IndexOffset() < 17) doc.header.SetIndexOffset(16);
@@ -253,7 +252,7 @@ void ShowPacketHeader(DocFile* f, const PacketEntry& pe, uint32_t id, ListTarget
     if (!admitted) return;
 
     if (ctx.sink.printer)
-        PrintLine(target, Format("------Prefix Packet 0x%02X ---------------------", id));
+        PrintLine(target, Format<Msg::PrefixPacketRule>(id));
     else if (ctx.describer.packetNameLabel)
         *ctx.describer.packetNameLabel = name;
 
@@ -263,14 +262,14 @@ void ShowPacketHeader(DocFile* f, const PacketEntry& pe, uint32_t id, ListTarget
     }
     const uint32_t entryOffset = ctx.doc.header.IndexPosition() + id * kIndexEntrySize;
     if (mode == kModeHex) {
-        PrintLine(target, Format("Header Information  (Offset: 0x%X)", entryOffset));
+        PrintLine(target, Format<Msg::HeaderInformationAt>(entryOffset));
         {
             const DumpOriginScope origin(e.bytes, entryOffset);
             HexDump(kIndexEntrySize, e.bytes, target);
         }
         PrintLine(target, " ");
         if (id != 0 && !ctx.sink.usageList) {
-            PrintLine(target, Format("Packet Information  (Offset: 0x%X)", e.DataOffset()));
+            PrintLine(target, Format<Msg::PacketInformationAt>(e.DataOffset()));
             CountPacketRefs(f, id, target, RefCountMode::ListOnly);
         }
         return;
@@ -283,7 +282,7 @@ void ShowPacketHeader(DocFile* f, const PacketEntry& pe, uint32_t id, ListTarget
         PrintLine(target, Text(Msg::PacketInformation));
         DescribePacket(f, id, target);
     } else {
-        PrintLine(target, "DELETED Packet Information");
+        PrintLine(target, Text(Msg::DeletedPacketInformation));
         CountPacketRefs(f, id, target, RefCountMode::ListOnly);
     }
 }
@@ -291,10 +290,10 @@ void ShowPacketHeader(DocFile* f, const PacketEntry& pe, uint32_t id, ListTarget
 void ShowIndexEntryLines(ListTarget* target, const IndexEntry& e, uint32_t id, const std::string& name) {
     if (id == 0) {
         PrintLine(target, Format<Msg::TypeAndName>(e.Type(), Text(Msg::IndexInformation)));
-        PrintLine(target, Format("Total # of packets= 0x%04X", e.UseCount()));
+        PrintLine(target, Format<Msg::TotalPacketsLine>(e.UseCount()));
         return;
     }
-    std::string flags = Format("flags=0x%02X ( ", e.Flags());
+    std::string flags = Format<Msg::FlagsOpen>(e.Flags());
     if (e.Flags() & kFlagChildList) flags += "has child, ";
     if (e.Flags() & kFlagTextBlocks) flags += "map text, ";
     if (e.Flags() & kFlagMaxOneUse) flags += "max valid=1, ";
@@ -302,9 +301,9 @@ void ShowIndexEntryLines(ListTarget* target, const IndexEntry& e, uint32_t id, c
     flags += ")";
     PrintLine(target, flags);
     PrintLine(target, Format<Msg::TypeAndName>(e.Type(), name.c_str()));
-    PrintLine(target, Format("use cnt=0x%04X hide cnt=0x%04X", e.UseCount(), e.HiddenCount()));
-    PrintLine(target, Format("size=0x%08lX  offset=0x%08lX", static_cast<unsigned long>(e.DataSize()),
-                             static_cast<unsigned long>(e.DataOffset())));
+    PrintLine(target, Format<Msg::UseAndHideCounts>(e.UseCount(), e.HiddenCount()));
+    PrintLine(target, Format<Msg::SizeOffsetLine>(static_cast<unsigned long>(e.DataSize()),
+                                                  static_cast<unsigned long>(e.DataOffset())));
     PrintLine(target, " ");
 }
 
@@ -374,7 +373,7 @@ void HexDump(int64_t count, std::span<const uint8_t> bytes, ListTarget* target, 
     };
     if (count <= 0 || (!tree && !target)) return;  // lines for nobody are not built
     if (static_cast<uint64_t>(count) > bytes.size()) {
-        emit("Invalid data size!");
+        emit(Text(Msg::InvalidDataSize));
         return;
     }
     const size_t n = static_cast<size_t>(count);
@@ -404,13 +403,13 @@ void ListFileHeader(DocFile* f, ListTarget* target) {
         uint8_t ext[12] = {};
         if (h.IndexOffset() > 27 && SeekDocFile(f, 16, 0) == 16 &&
             ReadDocFile(f, ext, sizeof ext) == static_cast<int32_t>(sizeof ext)) {
-            PrintLine(target, "----Extended Header------");
-            PrintLine(target, Format("Fixed entry count = 0x%02X", GetU8(ext, 0)));
-            PrintLine(target, Format("Completeness indicator = 0x%02X", GetU8(ext, 1)));
-            PrintLine(target, Format("Offset to proprietary data = 0x%04X", GetU16(ext, 2)));
-            PrintLine(target, Format("File len = 0x%08X (%d)", GetU32(ext, 4), static_cast<int>(GetU32(ext, 4))));
-            PrintLine(target, Format("Encryption version = 0x%04X", GetU16(ext, 8)));
-            PrintLine(target, Format("Encryption flags = 0x%04X", GetU16(ext, 10)));
+            PrintLine(target, Text(Msg::ExtendedHeader));
+            PrintLine(target, Format<Msg::FixedEntryCount>(GetU8(ext, 0)));
+            PrintLine(target, Format<Msg::CompletenessIndicator>(GetU8(ext, 1)));
+            PrintLine(target, Format<Msg::OffsetToProprietaryData>(GetU16(ext, 2)));
+            PrintLine(target, Format<Msg::FileLength>(GetU32(ext, 4), static_cast<int>(GetU32(ext, 4))));
+            PrintLine(target, Format<Msg::EncryptionVersion>(GetU16(ext, 8)));
+            PrintLine(target, Format<Msg::EncryptionFlags>(GetU16(ext, 10)));
         }
     }
     if (f->IsCompound()) ScanPackets(f, target, kNoPacket, false, kModeDecoded, nullptr, 0);

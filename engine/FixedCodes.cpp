@@ -29,8 +29,8 @@ std::string FixedName(std::span<const uint8_t> b) {
     const uint8_t code = GetU8(b, 0);
     switch (code) {
         case 0xF0:
-            return Format("Extended Char:  Character=0x%02X QW char set=0x%02X", static_cast<unsigned>(GetU8(b, 1)),
-                          static_cast<unsigned>(GetU8(b, 2)));
+            return Format<Msg::ExtendedCharLine>(static_cast<unsigned>(GetU8(b, 1)),
+                                                 static_cast<unsigned>(GetU8(b, 2)));
         case kUndoMarker: return UndoMarkerName(GetU8(b, 1));
         // A listing names millions of attributes: no format to parse.
         case 0xF2: return AttributeName(GetU8(b, 1)) + " On";
@@ -47,23 +47,20 @@ std::string FixedDetail(std::span<const uint8_t> b) {
     const uint8_t code = GetU8(b, 0);
     const auto at = [&](size_t i) { return static_cast<unsigned>(GetU8(b, i)); };
     switch (code) {
-        case 0xF0: return Format("FixedLen code: %02X %02X %02X %02X ", at(0), at(1), at(2), at(3));
+        case 0xF0: return Format<Msg::FixedLenFourBytes>(at(0), at(1), at(2), at(3));
         case kUndoMarker: {
             const unsigned level = GetU16(b, 2);
-            return Format("FixedLen code: %02X %02X %04X %02X  Level: %d", at(0), at(1), level, at(4),
-                          static_cast<int>(level));
+            return Format<Msg::FixedLenCodeLevel>(at(0), at(1), level, at(4), static_cast<int>(level));
         }
-        case 0xF2: return Format("FixedLen code: %02X %02X %02X ", at(0), at(1), at(2));
-        case 0xF3: return Format("FixedLen  code: %02X %02X %02X ", at(0), at(1), at(2));
+        case 0xF2: return Format<Msg::FixedLenThreeBytes>(at(0), at(1), at(2));
+        case 0xF3: return Format<Msg::FixedLenThreeBytesWide>(at(0), at(1), at(2));
         case 0xFB:
-        case 0xFC:
-            return Format("FixedLen code: %02X r=0x%02X g=0x%02X b=0x%02X s=0x%02X %02X", at(0), at(1), at(2), at(3),
-                          at(4), at(5));
+        case 0xFC: return Format<Msg::FixedLenColor>(at(0), at(1), at(2), at(3), at(4), at(5));
         case 0xFD:
-            return Format("FixedLen code: 0xFD,  Type:%s,  NewLevel:%04X,  OldLevel:%04X,  Tool:%s",
-                          LookupKeyName(GetU8(b, 1), CheckTypeKeys()), static_cast<unsigned>(GetU16(b, 2)),
-                          static_cast<unsigned>(GetU16(b, 4)), LookupKeyName(GetU8(b, 6), CheckToolKeys()));
-        default: return Format("FixedLen function code: %02X  UnDefined", at(0));
+            return Format<Msg::FixedLenLevelChange>(
+                LookupKeyName(GetU8(b, 1), CheckTypeKeys()), static_cast<unsigned>(GetU16(b, 2)),
+                static_cast<unsigned>(GetU16(b, 4)), LookupKeyName(GetU8(b, 6), CheckToolKeys()));
+        default: return Format<Msg::FixedLenUndefined>(at(0));
     }
 }
 

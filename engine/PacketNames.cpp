@@ -226,7 +226,7 @@ constexpr std::array<const char*, kPacketTypeCount> kPacketTypeNamesTable = {
 const std::array<const char*, kPacketTypeCount> kPacketTypeNames = kPacketTypeNamesTable;
 
 std::string PacketTypeName(uint32_t type, uint32_t entry, uint8_t fileType) {
-    if (type >= kPacketTypeCount) return Format("0x%X packed Undefined", type);
+    if (type >= kPacketTypeCount) return Format<Msg::UndefinedPacketType>(type);
     const Profile& profile = *Ctx().profile;
     // A profile renames rows; a row it removes reads as the undefined types do.
     auto overlaid = [&](uint32_t row, const char* name) -> std::string {

@@ -46,26 +46,6 @@ void SetU32(uint8_t* at, uint32_t v) {
 void SetSize(IndexEntry& e, uint32_t v) { SetU32(e.bytes + 6, v); }
 void SetOffset(IndexEntry& e, uint32_t v) { SetU32(e.bytes + 10, v); }
 
-// printf's "%0*X": the body's log lines come by the hundred thousand, and
-// formatting each through printf would cost more than copying the body.
-// Written at `to`; returns the end.
-char* PutHex(char* to, uint32_t v, int digits) {
-    char b[8];
-    int n = 0;
-    do {
-        b[n++] = "0123456789ABCDEF"[v & 15];
-        v >>= 4;
-    } while (v != 0);
-    for (int i = n; i < digits; ++i) *to++ = '0';
-    while (n > 0) *to++ = b[--n];
-    return to;
-}
-
-char* PutText(char* to, std::string_view text) {
-    std::memcpy(to, text.data(), text.size());
-    return to + text.size();
-}
-
 // A stable sort of indexes by `key`. The check books in file order and the
 // repair appends its own in file order too, so the list is a few ascending
 // runs: they are merged, each in one pass.
@@ -228,21 +208,21 @@ int PacketRemovalReason(uint32_t id, uint32_t options, std::string& reason, bool
     if (e.Type() == 0)
         why = Text(Msg::DeletablePacket);
     else if (styles && StyleType(e.Type()) && noUse && noHidden)
-        why = "Unused STYLE Packet";
+        why = Text(Msg::UnusedStylePacket);
     else if (undo && !minFlag && noUse && !noHidden)
         why = Text(Msg::OnlyFromUndo);
     else if (undo && styles && StyleType(e.Type()) && noUse)
         why = Text(Msg::OnlyFromUndo);
     else if (!minFlag && noUse && noHidden)
-        why = "NEVER referenced";
+        why = Text(Msg::NeverReferenced);
     else if (undo && e.Type() == kUndoType)
-        why = "Undo information packet";
+        why = Text(Msg::UndoInformationPacket);
     else if (corruption && e.Type() == kWritingToolsType && noUse && noHidden) {
         if (!writingTools) {
             writingTools = true;
             return 0;
         }
-        why = "Removing Extra Writing Tools packet";
+        why = Text(Msg::ExtraWritingTools);
     }
     if (!why) return 0;
     reason = why;
@@ -264,7 +244,7 @@ void RemovePacket(RepairJob& job, uint32_t id, uint32_t options, std::string& re
     auto drop = [&](uint32_t which) {
         IndexEntry& e = packets[which].entry;
         if (e.DataSize() != 0 && job.log)
-            AddListLine(job.log, Format("REMOVED Packet 0x%04X.  %s", which, reason.c_str()));
+            AddListLine(job.log, Format<Msg::RemovedPacketLine>(which, reason.c_str()));
         reason.clear();
         std::fill(std::begin(e.bytes), std::end(e.bytes), uint8_t{0});
         packets[which].countedUses = packets[which].countedHidden = packets[which].minUseCount = 0;
@@ -477,8 +457,7 @@ int64_t RemoveCorruptCodes(RepairJob& job, DocFile* out, DocFile* in, uint32_t i
                 const uint64_t rs = std::max<uint64_t>(r.start >= src ? r.start - src : 0, from);
                 const uint64_t re = std::min<uint64_t>(r.end >= src ? r.end - src : 0, to);
                 if (re <= rs) continue;
-                AddListLine(job.log, Format("Removing Corrupted codes in Prefix 0x%2X from 0x%06X, to 0x%06X", id,
-                                            r.start, r.end - 1));
+                AddListLine(job.log, Format<Msg::RemovingCorruptedCodes>(id, r.start, r.end - 1));
                 cuts.push_back({rs, re});
             }
         }
@@ -531,7 +510,7 @@ bool LayOutPackets(RepairJob& job, uint32_t options, uint32_t& running) {
         const IndexEntry& e = p.entry;
         // Data the file does not hold cannot be laid out again.
         if (e.Type() != 0 && (e.DataOffset() > length || e.DataSize() > length - e.DataOffset())) {
-            AddListLine(job.log, Format("All references to prefix packet 0x%X were removed!!!", id));
+            AddListLine(job.log, Format<Msg::AllReferencesRemoved>(id));
             const uint32_t source = p.sourceOffset;
             p = PacketEntry{};
             p.sourceOffset = source;
@@ -616,10 +595,10 @@ int PlaceDocumentArea(RepairJob& job, DocFile* out, DocFile* in, uint32_t option
             FileHeader moved = h;
             SetU32(moved.bytes + 4, running);
             if (!Seek(out, 0) || !WriteAll(out, moved.bytes, 16)) {
-                RepairBox("I/O Error.  Write to Index area failed");
+                RepairBox(Text(Msg::WriteIndexFailed));
                 return 1;
             }
-            AddListLine(job.log, Format("Document start position changed from 0x%X to 0x%X.", h.DocOffset(), running));
+            AddListLine(job.log, Format<Msg::DocumentStartChanged>(h.DocOffset(), running));
         }
         // Sizes and offsets changed since the index was written.
         if ((running != h.DocOffset() || changed) && WriteIndex(out, job.log) == 0) return 1;
@@ -1045,23 +1024,12 @@ private:
     size_t fill_ = 0, capacity_ = 0;
 };
 
-// The log line of a range acted on.
-std::string_view RangeLine(const InvalidRange& r, char (&line)[128]) {
-    char* to = line;
-    if (r.owner == kRangeByteFix) {
-        to = PutText(to, "Fixed Code 0x");
-        to = PutHex(to, r.start, 4);
-        to = PutText(to, ", Use Count set to ");
-        to = std::to_chars(to, line + sizeof line, r.value).ptr;
-    } else {
-        to = PutText(to, "0x");
-        to = PutHex(to, r.end - r.start, 2);
-        to = PutText(to, r.owner == kRangeUndo ? " Bytes of Undo info removed, starting at offset 0x"
-                                               : " Bytes of Corruption info removed, starting at offset 0x");
-        to = PutHex(to, r.start, 1);
-        *to++ = ' ';
-    }
-    return std::string_view(line, static_cast<size_t>(to - line));
+// The log line of a range acted on: planned when compiled, for the body's
+// log lines come by the hundred thousand.
+LineText RangeLine(const InvalidRange& r) {
+    if (r.owner == kRangeByteFix) return FormatLine(SharedText(Msg::FixedCodeLine), r.start, r.value);
+    if (r.owner == kRangeUndo) return FormatLine(SharedText(Msg::UndoRemovedLine), r.end - r.start, r.start);
+    return FormatLine(SharedText(Msg::CorruptionRemovedLine), r.end - r.start, r.start);
 }
 
 // The body's copy from where the input stands to its end: the ranges cut
@@ -1081,7 +1049,6 @@ public:
 
     // 1 after a failure's box.
     int Run() {
-        char line[128];
         size_t cur = Next();
         while (cur != kNoRange) {
             const InvalidRange r = ranges_[cur];
@@ -1097,7 +1064,7 @@ public:
             if (failed_) return 1;
             // A range is told when bytes are copied behind it: not when the
             // next one touches it, nor the last one.
-            if (cur != kNoRange && ranges_[cur].start > after) AddListLine(job_.log, RangeLine(r, line));
+            if (cur != kNoRange && ranges_[cur].start > after) AddListLine(job_.log, RangeLine(r).View());
         }
         if (failed_) return 1;
         // Functions past the end of the data: their references are marked all the same.
@@ -1157,7 +1124,7 @@ private:
 int FinishBody(RepairJob& job, DocFile* out, uint32_t bodyAt) {
     const int32_t total = SeekDocFile(out, 0, 2);
     if (total < 0) {
-        RepairBox("I/O Error.  Seek to EOF failed");
+        RepairBox(Text(Msg::SeekEofFailed));
         return 1;
     }
     if (Ctx().doc.header.IndexOffset() > 24) {

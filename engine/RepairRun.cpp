@@ -201,7 +201,7 @@ int OpenRepairOutput(RepairJob& job, DocFile* in, DocFile** out, bool ask) {
     if (same && job.extract) return 1;  // the text would replace the document
     if (same && !job.outputReplacesInput) {
         if (!ask) return 1;
-        switch (Ask(Format("%s already exists.\nDo you want to replace it?", name.c_str()), "Save As",
+        switch (Ask(Format<Msg::OutputExistsReplace>(name.c_str()), Text(Msg::SaveAsCaption),
                     MsgButtons::YesNoCancel, MsgAnswer::No)) {
             case MsgAnswer::Yes:
                 job.inPlace = true;
@@ -217,16 +217,16 @@ int OpenRepairOutput(RepairJob& job, DocFile* in, DocFile** out, bool ask) {
     struct stat st {};
     const bool exists = stat(target.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) {
-        RepairBox(Format("Error, %s is a directory", name.c_str()));
+        RepairBox(Format<Msg::OutputIsDirectory>(name.c_str()));
         return 1;
     }
     const bool notInPlace = !job.inPlace && !job.outputReplacesInput;
     if (exists && ((job.prompts && notInPlace) || job.extract)) {
         if (!MayWrite(target, st)) {
-            RepairBox(Format("Error, %s is set as READ ONLY!", name.c_str()));
+            RepairBox(Format<Msg::OutputReadOnly>(name.c_str()));
             return 1;
         }
-        if (Ask(Format("File \"%s\" exists.  Do you want to Replace it?", name.c_str()), "", MsgButtons::YesNo,
+        if (Ask(Format<Msg::OutputExistsAsk>(name.c_str()), "", MsgButtons::YesNo,
                 MsgAnswer::No) != MsgAnswer::Yes)
             return 1;
     }
@@ -252,7 +252,7 @@ int OpenRepairOutput(RepairJob& job, DocFile* in, DocFile** out, bool ask) {
         // the temporary file) is read-only to us.
         const int probe = exists ? storage::OpenRegularFile(target, O_RDONLY) : -1;
         if (probe < 0) {
-            RepairBox("Could not open File:" + name);
+            RepairBox(Format<Msg::CouldNotOpenOutput>(name.c_str()));
         } else {
             close(probe);
             RepairBox(name + Text(Msg::ReadOnlyNotModified));
@@ -266,11 +266,11 @@ int OpenRepairOutput(RepairJob& job, DocFile* in, DocFile** out, bool ask) {
     };
     const int32_t inLength = SeekDocFile(in, 0, 2);
     if (inLength < 0) return fail(Text(Msg::ErrorReadingFile) + in->path);
-    if (inLength == 0) return fail(name + " file was empty!");
+    if (inLength == 0) return fail(Format<Msg::OutputWasEmpty>(name.c_str()));
     // The output's memory is made ready while the input is checked.
     if (f->image) f->image->Prepare(static_cast<uint64_t>(inLength));
-    if (SeekDocFile(f, 0, 2) > 0) return fail(name + " file not empty!");
-    if (compound && !CopyCompoundParts(in, f)) return fail("Error initializing Docfile " + name);
+    if (SeekDocFile(f, 0, 2) > 0) return fail(Format<Msg::OutputNotEmpty>(name.c_str()));
+    if (compound && !CopyCompoundParts(in, f)) return fail(Format<Msg::CannotInitializeOutput>(name.c_str()));
     if (SeekDocFile(f, 0, 0) != 0 || SeekDocFile(in, 0, 0) != 0) return fail(Text(Msg::ErrorReadingFile) + in->path);
     if (!job.inPlace && job.host) {
         if (!job.host->BatchRunning()) job.host->ClearLog();
@@ -284,12 +284,12 @@ namespace {
 
 // The log's head line: what the run does.
 std::string RunHeadLine(const RepairJob& job) {
-    std::string header = "Processing ";
-    if (job.repairCorruption) header += ": REPAIRING CORRUPTION ";
-    if (job.removeUndo) header += ": REMOVING UNDO INFORMATION ";
-    if (job.removeUnusedStyles) header += ": REMOVING UNUSED STYLES";
-    if (job.scramble) header += ": REPLACING ALL ASCII TEXT WITH \"Z\"'s";
-    if (job.extract) header += ": Extracting all ASCII text from the file";
+    std::string header = Text(Msg::RunProcessing);
+    if (job.repairCorruption) header += Text(Msg::RunRepairing);
+    if (job.removeUndo) header += Text(Msg::RunRemovingUndo);
+    if (job.removeUnusedStyles) header += Text(Msg::RunRemovingStyles);
+    if (job.scramble) header += Text(Msg::RunScrambling);
+    if (job.extract) header += Text(Msg::RunExtracting);
     return header;
 }
 
@@ -407,7 +407,7 @@ int RepairDocument(RepairJob& job) {
     DocFile* opened = nullptr;
     if (!in && job.extract) in = opened = OpenDocFile(job.repairedFileName, kOpenRead);
     if (!in) {
-        RepairBox(Format("Error, Could not open file: %s", job.repairedFileName.c_str()));
+        RepairBox(Format<Msg::CouldNotOpenInput>(job.repairedFileName.c_str()));
         return 1;
     }
     const FileHeader savedHeader = c.doc.header;

@@ -49,11 +49,10 @@ TreeItem AddStorageNode(TreeTarget* tree, TreeItem parent, const storage::Elemen
     const unsigned usize = static_cast<unsigned>(element.size);
     std::string text;
     if (!name.empty() && static_cast<uint8_t>(name[0]) >= 32)
-        text = Format("'%s', Type: %s, Size: %d (0x%X)", name.c_str(), type, size, usize);
+        text = Format<Msg::StreamLine>(name.c_str(), type, size, usize);
     else
-        text = Format("(0x%02X)'%s', Type: %s, Size: %d (0x%X)",
-                      name.empty() ? 0u : static_cast<uint8_t>(name[0]),
-                      name.empty() ? "" : name.c_str() + 1, type, size, usize);
+        text = Format<Msg::StreamLineNumbered>(name.empty() ? 0u : static_cast<uint8_t>(name[0]),
+                                               name.empty() ? "" : name.c_str() + 1, type, size, usize);
     if (tree) return tree->AppendChild(parent, text, 0);
     PrintLine(Ctx().describer.currentTarget, text);
     return kTreeRoot;
@@ -84,7 +83,7 @@ void ShowStreamData(DocFile* f, TreeTarget* tree, const storage::Element& elemen
             if (data.size() > limit) data.resize(static_cast<size_t>(limit));
         }
     } catch (const std::bad_alloc&) {
-        AddStreamLine(tree, item, "Error allocating memory");
+        AddStreamLine(tree, item, Text(Msg::ErrorAllocatingMemory));
         return;
     }
 
@@ -99,8 +98,7 @@ void ShowStreamData(DocFile* f, TreeTarget* tree, const storage::Element& elemen
     if (size > shown) {
         const uint64_t rest = size - shown;
         AddStreamLine(tree, item,
-                      Format("  *** %d (0x%X) BYTES OF DATA -NOT- DISPLAYED ***", static_cast<int>(rest),
-                             static_cast<unsigned>(rest)));
+                      Format<Msg::BytesOfDataNotDisplayed>(static_cast<int>(rest), static_cast<unsigned>(rest)));
     }
 }
 

@@ -270,7 +270,7 @@ int ScrambleTextBlock(DocFile* f, ListTarget* results, uint32_t offset, uint32_t
         SeekFailedBox();
         return 0;
     }
-    AddListLine(results, Format("Scrambling text block at 0x%08X, for 0x%08X bytes", offset, size));
+    AddListLine(results, Format<Msg::ScramblingTextBlock>(offset, size));
     CodeWalkRequest rq = BlockRequest(f, offset, size);
     rq.scramble = true;
     return WalkBlock(f, rq);
@@ -282,8 +282,7 @@ int ExtractTextBlock(DocFile* target, DocFile* f, ListTarget* results, uint32_t 
         SeekFailedBox();
         return 0;
     }
-    if (results)
-        AddListLine(results, Format("Extracting text block at 0x%08X, for 0x%08X bytes", offset, size));
+    if (results) AddListLine(results, Format<Msg::ExtractingTextBlock>(offset, size));
     CodeWalkRequest rq = BlockRequest(f, offset, size);
     rq.extract = true;
     rq.extractTarget = target;

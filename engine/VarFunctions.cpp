@@ -168,8 +168,7 @@ void DumpFunctionData(std::span<const uint8_t> fn, uint32_t size, uint32_t dataA
                       ListTarget* sink, uint32_t offset) {
     const uint32_t nonDeletable = GetU16(fn, dataArea);
     if (nonDeletable >= size) {
-        AddListLine(sink, Format("ERROR! Size of Non-Deleteable Data is Too BIG: At offset 0x%06X",
-                                 offset));
+        AddListLine(sink, Format<Msg::NonDeletableTooBigAt>(offset));
         return;
     }
     DumpFunctionSizes(fn, dataArea, sink);
@@ -182,21 +181,20 @@ void DumpFunctionSizes(std::span<const uint8_t> fn, uint32_t dataArea, ListTarge
     const uint32_t size = GetU16(fn, 2);
     const uint32_t nonDeletable = GetU16(fn, dataArea);
     const uint32_t trailer = size - kTrailerSize;
-    PrintLine(sink, Format("  Size of Non-Deleteable Data: 0x%04X", nonDeletable));
+    PrintLine(sink, Format<Msg::SizeOfNonDeleteableData>(nonDeletable));
     const uint32_t first = dataArea + 2;
     if (nonDeletable != 0) {
         // A size that runs into the trailer shows what lies before it.
-        PrintLine(sink, "  Non-Deleteable DATA Dump:");
+        PrintLine(sink, Text(Msg::NonDeleteableDataDump));
         Dump(Slice(fn, first, std::min(first + nonDeletable, trailer)), sink);
     }
     const uint32_t deletable = first + nonDeletable;
     if (deletable < trailer) {
-        PrintLine(sink, "  Deletable DATA Dump:");
+        PrintLine(sink, Text(Msg::DeletableDataDump));
         Dump(Slice(fn, deletable, trailer), sink);
     }
-    PrintLine(sink, Format("Ending Short Length and Group Byte: 0x%04X 0x%02X",
-                           static_cast<unsigned>(GetU16(fn, trailer)),
-                           static_cast<unsigned>(GetU8(fn, size - 1))));
+    PrintLine(sink, Format<Msg::EndingLengthAndGroup>(static_cast<unsigned>(GetU16(fn, trailer)),
+                                                      static_cast<unsigned>(GetU8(fn, size - 1))));
 }
 
 int DescribeVariableFunction(std::span<const uint8_t> item, ListTarget* sink,
@@ -230,7 +228,7 @@ int DescribeVariableFunction(std::span<const uint8_t> item, ListTarget* sink,
     uint32_t dataArea = 5;
     if (hasIds) {
         const uint32_t n = GetU8(fn, 5);
-        if (sink) PrintLine(sink, FormatLine("    # of PFX ID Refs: 0x%02X", n).View());
+        if (sink) PrintLine(sink, FormatLine(SharedText(Msg::PrefixIdRefCount), n).View());
         if (size < 12) {
             AddListLine(sink, Text(Msg::FunctionLengthTooSmall));
             return 0;
@@ -245,8 +243,7 @@ int DescribeVariableFunction(std::span<const uint8_t> item, ListTarget* sink,
         for (uint32_t i = 0; i < n; ++i) {
             const uint32_t id = GetU16(fn, 6 + 2 * i);
             if (id >= count) {
-                AddListLine(sink, Format("PFX Ref 0x%X (value=0x%X)is too large.  Max is 0x%X ", i,
-                                         id, count));
+                AddListLine(sink, Format<Msg::PrefixRefTooLarge>(i, id, count));
                 return 0;
             }
         }
@@ -326,8 +323,7 @@ void DescribeTableFunctionData(std::span<const uint8_t> fn, uint32_t dataArea, L
     const uint32_t trailer = size - kTrailerSize;
     if (GetU16(fn, dataArea) < size) DescribeSubfunctionData(Slice(fn, dataArea, trailer), sink, form);
     if (GetU16(fn, trailer) == size && GetU8(fn, size - 1) == group)
-        PrintLine(sink, Format("  Ending Short Length and Group Byte: 0x%04X 0x%02X", size,
-                               static_cast<unsigned>(group)));
+        PrintLine(sink, Format<Msg::EndingLengthAndGroupIndented>(size, static_cast<unsigned>(group)));
 }
 
 void VariableFunctionName(uint32_t key, ListTarget* sink, uint32_t offset, bool singleDescription,
@@ -361,16 +357,16 @@ int FunctionFlagsText(uint8_t flags, ListTarget* sink) {
     const unsigned f = flags;
     if (!sink) return (flags & kFlagPrefixIds) ? 1 : 0;  // the lines would reach nothing
     switch (flags & 7) {
-        case 0: PrintLine(sink, FormatLine("Function Flags: Normal (%02X)", f).View()); break;
-        case 1: PrintLine(sink, FormatLine("Function Flags: Simple Paired Function (%02X)", f).View()); break;
-        case 2: PrintLine(sink, FormatLine("Function Flags: Encased Paired Function (%02X)", f).View()); break;
-        case 3: PrintLine(sink, FormatLine("Function Flags: Encased Function (%02X)", f).View()); break;
-        case 6: PrintLine(sink, FormatLine("Function Flags: Revert Off Function (%02X)", f).View()); break;
-        case 7: PrintLine(sink, FormatLine("Function Flags: Revert On Function (%02X)", f).View()); break;
+        case 0: PrintLine(sink, FormatLine(SharedText(Msg::FunctionFlagsNormal), f).View()); break;
+        case 1: PrintLine(sink, FormatLine(SharedText(Msg::FunctionFlagsSimplePairedFunction), f).View()); break;
+        case 2: PrintLine(sink, FormatLine(SharedText(Msg::FunctionFlagsEncasedPairedFunction), f).View()); break;
+        case 3: PrintLine(sink, FormatLine(SharedText(Msg::FunctionFlagsEncasedFunction), f).View()); break;
+        case 6: PrintLine(sink, FormatLine(SharedText(Msg::FunctionFlagsRevertOffFunction), f).View()); break;
+        case 7: PrintLine(sink, FormatLine(SharedText(Msg::FunctionFlagsRevertOnFunction), f).View()); break;
         default: break;  // kinds 4 and 5 have no name
     }
-    if (flags & 0x40) PrintLine(sink, "                Ignore function code");
-    if (flags & kFlagPrefixIds) PrintLine(sink, "                Prefix ID Structure follows");
+    if (flags & 0x40) PrintLine(sink, Text(Msg::IgnoreFunctionCode));
+    if (flags & kFlagPrefixIds) PrintLine(sink, Text(Msg::PrefixIdStructureFollows));
     return (flags & kFlagPrefixIds) ? 1 : 0;
 }
 
@@ -384,13 +380,13 @@ void DescribeSubfunctionData(std::span<const uint8_t> area, ListTarget* sink, co
     const uint32_t nonDeletable = GetU16(area, 0);
     const uint32_t deletable = GetU16(area, 2);
     if (form.lineFeeds) {
-        PrintLine(sink, Format("Size of Non-Deleteable Subfunction Data: 0x%04X\n", nonDeletable));
-        PrintLine(sink, Format("Size of Deleteable Subfunction Data: 0x%04X\n", deletable));
-        PrintLine(sink, "Deleteable Data Dump:\n");
+        PrintLine(sink, Format<Msg::SubfunctionNonDeletableSizeLf>(nonDeletable));
+        PrintLine(sink, Format<Msg::SubfunctionDeletableSizeLf>(deletable));
+        PrintLine(sink, Text(Msg::SubfunctionDumpLf));
     } else {
-        PrintLine(sink, Format("Size of Non-Deleteable Subfunction Data: 0x%04X", nonDeletable));
-        PrintLine(sink, Format("Size of Deleteable Subfunction Data: 0x%04X", deletable));
-        PrintLine(sink, "Deleteable Data Dump:");
+        PrintLine(sink, Format<Msg::SubfunctionNonDeletableSize>(nonDeletable));
+        PrintLine(sink, Format<Msg::SubfunctionDeletableSize>(deletable));
+        PrintLine(sink, Text(Msg::SubfunctionDump));
     }
     Dump(Slice(area, 4, 4 + size_t{deletable}), sink);
     const int64_t embedded = int64_t{nonDeletable} - deletable - 2;
@@ -406,7 +402,7 @@ int DescribeEmbeddedSubfunctions(uint32_t length, std::span<const uint8_t> bytes
     while (pos < area.size()) {
         const uint8_t code = area[pos];
         if (code == kReserved) {
-            AddListLine(sink, "Error Subfunction 0x81 is reserved");
+            AddListLine(sink, Text(Msg::ErrorSubfunctionIsReserved));
             ++pos;
             continue;
         }

@@ -373,7 +373,7 @@ Walk::Refill Walk::RefillWindowAt() {
     const int32_t at = readsAhead_ ? static_cast<int32_t>(base_ + pos_)
                                    : SeekDocFile(rq_.file, -static_cast<int32_t>(unread), 1);
     if (at < 0) {
-        AddListLine(rq_.sink, "ERROR using seek function");
+        AddListLine(rq_.sink, Text(Msg::ErrorUsingSeekFunction));
         return Refill::Failed;
     }
     base_ = static_cast<uint32_t>(at);
@@ -440,7 +440,7 @@ Walk::Step Walk::DescribeDamagedPlace() {
     PrintLine(rq_.sink, Format<Msg::DocumentOffset>(offset));
     if (rq_.mode != kModeHex) {
         PrintLine(rq_.sink, " ");
-        PrintLine(rq_.sink, "HEX display of invalid document area");
+        PrintLine(rq_.sink, Text(Msg::HexDisplayOfInvalidDocumentArea));
     }
     uint32_t count = fill_;
     for (const InvalidRange& r : Ctx().check.ranges) {
@@ -539,7 +539,7 @@ Walk::Step Walk::SingleByte(uint8_t c) {
             HexDump(1, std::span<const uint8_t>(&window_[pos_], 1), rq_.sink);
         } else {
             ShowCodeTitle(rq_.sink, SingleByteCodeName(c));
-            PrintLine(rq_.sink, FormatLine("Single Byte Code: 0x%02X", c).View());
+            PrintLine(rq_.sink, FormatLine(SharedText(Msg::SingleByteCode), c).View());
         }
         return End(0);
     } else {
@@ -1036,13 +1036,13 @@ int32_t Walk::Run() {
 
     if (startOffset_ > 0x7FFFFFFFu ||
         (!kept && SeekDocFile(f, static_cast<int32_t>(startOffset_), 0) != static_cast<int32_t>(startOffset_))) {
-        AddListLine(rq_.sink, "Seek to beginning of Document failed.");
+        AddListLine(rq_.sink, Text(Msg::SeekToBeginningOfDocumentFailed));
         return 1;
     }
     base_ = startOffset_;
     remaining_ = length_;
     if (!ReadNextWindow()) {
-        AddListLine(rq_.sink, "Error reading data from file");
+        AddListLine(rq_.sink, Text(Msg::ErrorReadingDataFromFile));
         return 1;
     }
 
@@ -1164,7 +1164,7 @@ int32_t WalkCodeStream(const CodeWalkRequest& request) {
 void ReportDocCorrupt(ListTarget* sink, uint32_t offset) {
     // The tag holds what its offset bits can; the line keeps the true place.
     SetNextLineOffset(offset);
-    AddErrorLine(sink, Format("Doc corrupt! At offset 0x%lX.", static_cast<unsigned long>(offset)),
+    AddErrorLine(sink, Format<Msg::DocCorruptAtOffset>(static_cast<unsigned long>(offset)),
                  kTagDamage | OffsetOf(offset));
 }
 

@@ -16,6 +16,9 @@ namespace graphics {
 
 namespace {
 
+using engine::Msg;
+using engine::Text;
+
 constexpr const char* kAttributeNames[16] = {
     "Chapter headings", "Headings", "Sub-headings", "Small print", "Fine print", "Superscript",
     "Subscript",        "Outline",  "Italics",      "Shadow",      "Redline",    "Double underline",
@@ -205,14 +208,14 @@ void TextWalk::D3() {
         case 5: {
             uint32_t mode;
             if (!Get8(v) || !Get16(v) || !Get8(mode)) return;
-            Line("Justification Mode ");
+            Line(Text(Msg::JustificationMode));
             out.ChangeIndent(kIndentIn);
-            Line(mode < 6 ? kJustificationModes[mode] : "Unknown Justification Mode ");
+            Line(mode < 6 ? kJustificationModes[mode] : Text(Msg::UnknownJustificationMode));
             out.ChangeIndent(kIndentOut);
             break;
         }
         case 14: {
-            Line("Paragraph Outline Define ");
+            Line(Text(Msg::ParagraphOutlineDefine));
             for (int i = 0; i < 2; ++i)
                 if (!Get8(v)) return;
             for (int i = 0; i < 11; ++i)
@@ -236,14 +239,14 @@ void TextWalk::D4() {
     if (!Head(sub, total)) return;
     switch (sub) {
         case 2: case 3: {
-            Line(sub == 2 ? "Set Underline Spaces Mode " : "Set Underline Tabs Mode ");
+            Line(sub == 2 ? Text(Msg::SetUnderlineSpacesMode) : Text(Msg::SetUnderlineTabsMode));
             uint32_t mode;
             if (!Get8(v) || !Get16(v) || !Get8(mode)) return;
             if (Lines()) out.EmitIndented("Mode:       %4xh (%6u) ", mode, mode);
             break;
         }
         case 4: case 5: {
-            Line(sub == 4 ? "Horizontal Advance " : "Vertical Advance ");
+            Line(sub == 4 ? Text(Msg::HorizontalAdvance) : Text(Msg::VerticalAdvance));
             uint32_t flag, position;
             if (!Get8(v) || !Get16(v) || !Get8(flag)) return;
             if (Lines()) out.EmitIndented("Relative/Absolute Flag:  %4xh (%6u) ", flag, flag);
@@ -252,7 +255,7 @@ void TextWalk::D4() {
             break;
         }
         case 26: {
-            Line("Font Face Change ");
+            Line(Text(Msg::FontFaceChange));
             if (!Fields(kFontFaceFields, std::size(kFontFaceFields))) return;
             uint32_t blockLength;
             if (!Get16(blockLength)) return;
@@ -273,11 +276,13 @@ void TextWalk::D4() {
             break;
         }
         case 27:
-            Line("Font Size Change ");
+            Line(Text(Msg::FontSizeChange));
             if (!Fields(kFontSizeFields, std::size(kFontSizeFields))) return;
             break;
         case 41: case 50: case 51:
-            Line(sub == 41 ? "Overstrike " : sub == 50 ? "Paragraph Number On " : "Paragraph Number Off ");
+            Line(sub == 41   ? Text(Msg::Overstrike)
+                 : sub == 50 ? Text(Msg::ParagraphNumberOn)
+                             : Text(Msg::ParagraphNumberOff));
             [[fallthrough]];
         default:
             if (!Skip(int64_t{total} - 4)) return;
@@ -306,36 +311,38 @@ bool TextWalk::E1Data(uint32_t sub) {
     uint32_t v, a, b;
     switch (sub) {
         case 12: case 14: case 24:
-            Line(sub == 12 ? "Pen Foreground Color (32-bit) " : sub == 14 ? "Pen Background Color (32-bit) "
-                                                                           : "Brush Background Color (32-bit) ");
+            Line(sub == 12   ? Text(Msg::PenForegroundColor32Bit)
+                 : sub == 14 ? Text(Msg::PenBackgroundColor32Bit)
+                             : Text(Msg::BrushBackgroundColor32Bit));
             out.ChangeIndent(kIndentIn);
             Colours(1, false);
             break;
         case 13: case 15: case 25:
-            Line(sub == 13 ? "Pen Foreground Color (64-bit) " : sub == 15 ? "Pen Background Color (64-bit) "
-                                                                           : "Brush Background Color (64-bit) ");
+            Line(sub == 13   ? Text(Msg::PenForegroundColor64Bit)
+                 : sub == 15 ? Text(Msg::PenBackgroundColor64Bit)
+                             : Text(Msg::BrushBackgroundColor64Bit));
             out.ChangeIndent(kIndentIn);
             Colours(1, true);
             break;
         case 16: case 17: case 26:
-            Line(sub == 16 ? "Pen Style " : sub == 17 ? "Pen Pattern " : "Brush Pattern ");
+            Line(sub == 16 ? Text(Msg::PenStyle) : sub == 17 ? Text(Msg::PenPattern) : Text(Msg::BrushPattern));
             out.ChangeIndent(kIndentIn);
             if (Get16(v) && Lines()) out.EmitIndented(sub == 17 ? "Index: %u" : "Index: %u ", v);
             break;
         case 18:
-            Line("Pen Size - 16 bit (1200ths) ");
+            Line(Text(Msg::PenSize16Bit1200ths));
             out.ChangeIndent(kIndentIn);
             if (Get16(a) && Lines()) out.EmitIndented("Width:  %4xh (%5u) ", a, a);
             if (Get16(b) && Lines()) out.EmitIndented("Height: %4xh (%5u) ", b, b);
             break;
         case 19:
-            Line("Pen Size - 32 bit (1200ths) ");
+            Line(Text(Msg::PenSize32Bit1200ths));
             out.ChangeIndent(kIndentIn);
             if (Get(4, a) && Lines()) out.EmitUFixedValue("Width: ", a, " ");
             if (Get(4, b) && Lines()) out.EmitUFixedValue("Height:", b, " ");
             break;
         case 20: case 21: {
-            Line(sub == 20 ? "Brush Gradient (32-bit) " : "Brush Gradient (64-bit) ");
+            Line(sub == 20 ? Text(Msg::BrushGradient32Bit) : Text(Msg::BrushGradient64Bit));
             out.ChangeIndent(kIndentIn);
             uint32_t angle, h, vr, flag;
             if (!Get(4, angle)) break;
@@ -360,7 +367,7 @@ bool TextWalk::E1Data(uint32_t sub) {
             break;
         }
         case 22: case 23: {
-            Line(sub == 22 ? "Brush Foreground Color (32-bit) " : "Brush Foreground Color (64-bit) ");
+            Line(sub == 22 ? Text(Msg::BrushForegroundColor32Bit) : Text(Msg::BrushForegroundColor64Bit));
             out.ChangeIndent(kIndentIn);
             uint32_t type;
             if (!Get8(type)) break;
@@ -373,7 +380,7 @@ bool TextWalk::E1Data(uint32_t sub) {
             out.ChangeIndent(kIndentIn);
             uint32_t n;
             if (Get16(n) && n != 0 && Colours(n, wide)) {
-                Line("Color Position Array: ");
+                Line(Text(Msg::ColorPositionArray));
                 out.ChangeIndent(kIndentIn);
                 for (uint32_t i = 1; i < n && Get16(v); ++i)
                     if (Lines()) out.EmitIndented("%u. %u ", i, v);
@@ -386,8 +393,8 @@ bool TextWalk::E1Data(uint32_t sub) {
             if (!Get8(v)) return false;
             if (Lines()) out.EmitIndented("Miscellaneous Attributes (data=0x%02X) ", v);
             out.ChangeIndent(kIndentIn);
-            Line((v & 1) ? "Fill: 1 (Turned off - (Hollow fill)) " : "Fill: 0 (Turned on) ");
-            Line((v & 2) ? "Outline: 1 (Turned off) " : "Outline: 0 (Turned on) ");
+            Line((v & 1) ? Text(Msg::Fill1TurnedOffHollowFill) : Text(Msg::Fill0TurnedOn));
+            Line((v & 2) ? Text(Msg::Outline1TurnedOff) : Text(Msg::Outline0TurnedOn));
             break;
         default: return false;
     }
@@ -419,8 +426,11 @@ void TextWalk::Run() {
             case 0x80: case 0x81:
                 if (Lines()) pending_ += ' ';
                 break;
-            case 0x83: case 0x84: Flush(); Line(older ? "Hyphen at EOL\n" : "Hyphen at EOL "); break;
-            case 0x88: case 0x89: Flush(); Line(older ? "End of Center/Align\n" : "End of Center/Align "); break;
+            case 0x83: case 0x84: Flush(); Line(older ? Text(Msg::HyphenAtEolLf) : Text(Msg::HyphenAtEol)); break;
+            case 0x88: case 0x89:
+                Flush();
+                Line(older ? Text(Msg::EndOfCenterAlignLf) : Text(Msg::EndOfCenterAlign));
+                break;
             case 0xB9: case 0xCC:
                 Flush();
                 if (Lines()) out.EmitFormatted(older ? "<HRT>\n%s" : "<HRT> %s", "");
@@ -438,7 +448,7 @@ void TextWalk::Run() {
                 uint32_t c, set;
                 if (!Get8(c)) break;
                 count_ -= 1;
-                Line("Extended character ");
+                Line(Text(Msg::ExtendedCharacter));
                 if (Lines()) out.EmitIndented("Char #: %u ", c);
                 if (!Get8(set)) break;
                 count_ -= 1;

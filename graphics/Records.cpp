@@ -97,9 +97,9 @@ int DumpHeaderOnly() {
     const uint32_t ext = ReadVarNumber(&extBytes);
     const uint32_t length = ReadVarNumber(&lenBytes);
     if (g.endOfData) return 0;
-    std::string line = engine::Format("Offset = 0x%X, -", start);
-    line += engine::Format(" Class= 0x%02X", static_cast<unsigned>(recordClass));
-    line += engine::Format(", Type= 0x%02X", static_cast<unsigned>(type));
+    std::string line = engine::Format<engine::Msg::RecordOffsetPart>(start);
+    line += engine::Format<engine::Msg::RecordClassPart>(static_cast<unsigned>(recordClass));
+    line += engine::Format<engine::Msg::RecordTypePart>(static_cast<unsigned>(type));
     line += ", Extns= " + HeaderNumber(ext);
     line += ", Len= " + HeaderNumber(length);
     engine::PrintLine(g.sink, line);
@@ -110,7 +110,7 @@ int DumpHeaderOnly() {
         g.bytePosition -= headerSize;
         g.out.HexDumpRest(headerSize + length);
     } else {
-        engine::PrintLine(g.sink, "Header not displayed");
+        engine::PrintLine(g.sink, engine::Text(engine::Msg::HeaderNotDisplayed));
         g.out.HexDumpRest(length);
     }
     return 1;

@@ -94,7 +94,7 @@ bool Matrix(int&) {
     engine::ShowSetBits(engine::ShowDwordField("  Applied Attributes = 0x%08X"), kApplied);
     engine::ShowDwordField("  Editlock flags         = 0x%08X");
     const FixedValue rotation = ReadFixed();
-    engine::ShowLine(Format("  Rotation = %04x.%04x", rotation.whole, rotation.fraction));
+    engine::ShowLine(Format<engine::Msg::RotationFixed>(rotation.whole, rotation.fraction));
     ShowFixedRow("    e11= %04x.%04x    e12= %04x.%04x    e13= %04x.%04x");
     ShowFixedRow("    e21= %04x.%04x    e22= %04x.%04x    e23= %04x.%04x");
     const FixedValue e33 = ReadFixed();
@@ -218,7 +218,7 @@ int DescribeVariableFunction(std::span<const uint8_t> item, ListTarget* sink, bo
     }
     const uint32_t nonDeletable = GetU16(fn, dataArea);
     if (nonDeletable >= size) {
-        engine::AddListLine(sink, Format("ERROR! Size of Non-Deleteable Data is Too BIG: 0x%02X", nonDeletable));
+        engine::AddListLine(sink, Format<engine::Msg::NonDeletableTooBig>(nonDeletable));
         return 1;
     }
     engine::DumpFunctionSizes(fn, dataArea, sink);

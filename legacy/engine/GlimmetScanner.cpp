@@ -81,19 +81,20 @@ public:
         if (read && code >= 0xF0 && code <= 0xFE) {
             // A fixed-length function: its last byte is wrong, or the data ends in it.
             const uint32_t end = offset + engine::FixedFunctionLength(code) - 1;
-            line(engine::Format("File is Corrupt at offset 0x%lX", static_cast<unsigned long>(end)));
+            line(engine::Format<engine::Msg::FileIsCorruptAtOffset>(static_cast<unsigned long>(end)));
             return 1;
         }
         if (kind == WalkDamage::CutOff) {
             const bool headerCut = f && offset + 4 > DataEnd(f);
-            line(engine::Format(headerCut ? "File corrupt at 0x%08lX" : "ERROR.  File is corrupt at offset 0x%08lX",
-                                static_cast<unsigned long>(offset)));
+            const auto at = static_cast<unsigned long>(offset);
+            line(headerCut ? engine::Format<engine::Msg::FileCorruptAt>(at)
+                           : engine::Format<engine::Msg::ErrorFileIsCorruptAtOffset>(at));
             return 1;
         }
-        line("Document corrupt");
-        line(engine::Format("\nOFFSET: 0x%4X   ", offset));
-        line(engine::Format("Function: %02X%02X    Size %04x\n", head[0], head[1],
-                            static_cast<unsigned>(head[2] | head[3] << 8)));
+        line(engine::Text(engine::Msg::DocumentCorrupt));
+        line(engine::Format<engine::Msg::ScannerOffset>(offset));
+        line(engine::Format<engine::Msg::ScannerFunctionSize>(head[0], head[1],
+                                                              static_cast<unsigned>(head[2] | head[3] << 8)));
         return 1;
     }
 };

@@ -15,7 +15,16 @@ counts the message texts among them. A literal is a message text when:
     it is read and written: a mask name of KEY_PREFIXES, or the key argument
     of a settings read or write, KEY_CALL).
 It prints every text that stands more than once, with its places, and a
-count line; the exit status is 1 when there is any.
+count line.
+
+It also prints every shown text that stands outside the table: in engine/,
+graphics/ and legacy/engine/, a message text passed straight to a writer of
+whole lines, formats or boxes (one of WRITERS, the literal within its
+argument list, innermost call first; a name table or a describer's field
+row is data, not such a call). Such a text belongs in engine/Messages.h
+and is written by id: Format<Msg::...>(...), Text(Msg::...).
+
+The exit status is 1 when there is either.
 
   message_repeats.py [--list] [ROOT]
 --list prints every message text found, with its count, and exits 0.
@@ -29,6 +38,16 @@ SUFFIXES = (".h", ".hpp", ".cpp", ".cc")
 MIN_LENGTH = 12
 # Names under which settings and masks are stored: keys, not messages.
 KEY_PREFIXES = ("QW Filter Flags ", "QWG Filter Flags ", "PREFIX Filter Flags ")
+
+# Where a shown text must come from the table, and the files that are the table.
+SHOWN_FOLDERS = ("engine", "graphics", os.path.join("legacy", "engine"))
+TABLE_FILES = (os.path.join("engine", "Messages.h"), os.path.join("legacy", "engine", "GlimmetMessages.cpp"))
+# Functions that take a whole line, a format or a box's text.
+WRITERS = frozenset((
+    "Format", "FormatLine", "Line", "ShowLine", "PrintLine", "AddListLine", "AddErrorLine", "AddItemDataLine",
+    "AddDataLine", "AddStreamLine", "ShowMessage", "ShowBox", "Ask", "RepairBox", "Box", "ShowPacketError",
+    "ShowFinding",
+))
 
 CONVERSION = re.compile(r"%[-+ #0]*(\d+|\*)?(\.(\d+|\*))?(hh|h|ll|l|z|j|t|L)?[diouxXcsfgeEp%]")
 KEY_CALL = re.compile(r"(?:(?:Read|Write)Number\s*\(\s*\w+\s*,|\b(?:Key|value|setValue)\s*\()\s*(?:QStringLiteral\s*\(\s*)?$")
@@ -136,6 +155,26 @@ def is_message(lit, line_text, before):
     return True
 
 
+def innermost_call(text, start):
+    """The name of the innermost call whose argument list holds text[start],
+    without its namespace; None outside any call of the same statement."""
+    depth = 0
+    i = start - 1
+    while i >= 0:
+        c = text[i]
+        if c in ";{}":
+            return None
+        if c == ")":
+            depth += 1
+        elif c == "(":
+            if depth == 0:
+                m = re.search(r"([A-Za-z_]\w*)\s*(?:<[^<>()]*>)?\s*$", text[max(0, i - 120):i])
+                return m.group(1) if m else None
+            depth -= 1
+        i -= 1
+    return None
+
+
 def sources(root):
     for folder in FOLDERS:
         for dirpath, dirnames, filenames in os.walk(os.path.join(root, folder)):
@@ -150,14 +189,19 @@ def main(argv):
     root = args[0] if args else os.path.join(os.path.dirname(__file__), "..", "..")
     root = os.path.abspath(root)
     places = {}
+    outside = []
     for path in sources(root):
         with open(path, encoding="utf-8", errors="replace") as f:
             text = f.read()
         lines = text.splitlines()
+        rel = os.path.relpath(path, root)
+        shown = rel.startswith(tuple(d + os.sep for d in SHOWN_FOLDERS)) and rel not in TABLE_FILES
         for line, start, lit in literals(text):
             line_text = lines[line - 1] if line - 1 < len(lines) else ""
             if is_message(lit, line_text, text[max(0, start - 80):start]):
-                places.setdefault(lit, []).append(f"{os.path.relpath(path, root)}:{line}")
+                places.setdefault(lit, []).append(f"{rel}:{line}")
+                if shown and innermost_call(text, start) in WRITERS:
+                    outside.append((f"{rel}:{line}", lit))
     if "--list" in argv:
         for lit, where in sorted(places.items(), key=lambda kv: (-len(kv[1]), kv[0])):
             print(f"{len(where)}\t\"{lit}\"")
@@ -166,9 +210,11 @@ def main(argv):
     for lit, where in sorted(repeats.items(), key=lambda kv: (-len(kv[1]), kv[0])):
         print(f"\"{lit}\" stands {len(where)} times: {' '.join(where)}")
     extra = sum(len(w) - 1 for w in repeats.values())
+    for where, lit in outside:
+        print(f"\"{lit}\" is shown from outside the message table: {where}")
     print(f"{len(places)} message texts, {len(repeats)} standing more than once "
-          f"({extra} extra places)")
-    return 1 if repeats else 0
+          f"({extra} extra places), {len(outside)} shown from outside the table")
+    return 1 if repeats or outside else 0
 
 
 if __name__ == "__main__":
