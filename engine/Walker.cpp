@@ -409,8 +409,8 @@ Walk::Step Walk::CutOff(uint32_t offset) {
         return End(0);
     }
     // OpenCorruptRange has reported it already when it returned 1.
-    const SinkState& sink = Ctx().sink;
-    const bool reported = wasValid && sink.stopValue == -1 && !RealList(sink.defaultList);
+    const RunningOperation& running = Ctx().running;
+    const bool reported = wasValid && running.CrossReferenceLines() && !RealList(running.DefaultList());
     if (!reported) ReportDocCorrupt(rq_.sink, offset);
     return End(1);
 }
@@ -437,7 +437,7 @@ Walk::Step Walk::DescribeDamagedPlace() {
         count = std::min(count, r.end > r.start ? r.end - r.start : 0);
         break;
     }
-    HexDump(count, std::span<const uint8_t>(window_, fill_), Ctx().describer.currentTarget);
+    HexDump(count, std::span<const uint8_t>(window_, fill_), DescriberTarget());
     return End(0);
 }
 
@@ -548,7 +548,7 @@ Walk::Step Walk::Variable(uint8_t c) {
     const auto size = static_cast<int16_t>(GetU16(window, pos_ + 2));
     const uint32_t span = static_cast<uint32_t>(size) + (oldLayout_ ? 4 : 0);
     const bool resync = stretch_.checkOrExtract;
-    const SinkState& sink = Ctx().sink;
+    const RunningOperation& running = Ctx().running;
 
     if (size > 0 && pos_ + span <= fill_) {
         bool trailerRight = false;
@@ -585,7 +585,7 @@ Walk::Step Walk::Variable(uint8_t c) {
                 kind = WalkDamage::Refused;
             }
         } else if (!trailerRight && !oldLayout_) {
-            if (stretch_.valid && sink.stopValue == 0 && !RealList(sink.defaultList))
+            if (stretch_.valid && !running.LinesHeld() && !RealList(running.DefaultList()))
                 AddCodeLine(rq_.sink, Format<Msg::InvalidFunctionAt>(offset), offset, single_,
                             rq_.groupMask, rq_.classMask, 0xFF);
             if (single_) return End(0);
@@ -794,7 +794,7 @@ int32_t Walk::Run() {
     cutLength_ = std::min(text_->CutLength(rq_.extract), kMaxTextRun);
     nullLines_ = text_->ListsNullBytes() && !quiet_;
     const bool wantProgress = rq_.captionId != 0 || rq_.extract || startOffset_ == 0;
-    stretch_.checkOrExtract = rq_.extract || rq_.scramble || RealList(ctx.sink.defaultList);
+    stretch_.checkOrExtract = rq_.extract || rq_.scramble || RealList(DefaultList());
 
     ctx.sink.invalidTextMarker = 0;
     ctx.check.undoLevel = 0;
@@ -981,23 +981,23 @@ int OpenCorruptRange(CorruptStretch& stretch, DocFile*, ListTarget* sink, uint32
     stretch.valid = false;
     ctx.check.undoStart = 0;
     stretch.start = offset;
-    if (RealList(ctx.sink.defaultList)) ++ctx.check.otherFindings;
-    if (ctx.sink.stopValue != -1) return 0;
+    if (RealList(DefaultList())) ++ctx.check.otherFindings;
+    if (!ctx.running.CrossReferenceLines()) return 0;
     if (message && packetId) {
         AddErrorLine(sink, message, kTagPacket + static_cast<uint32_t>(packetId));
         return 0;
     }
-    if (stretch.checkOrExtract && !RealList(ctx.sink.defaultList)) return 0;
+    if (stretch.checkOrExtract && !RealList(DefaultList())) return 0;
     ReportDocCorrupt(sink, offset);
-    return RealList(ctx.sink.defaultList) ? 0 : 1;
+    return RealList(DefaultList()) ? 0 : 1;
 }
 
 void CloseCorruptRange(CorruptStretch& stretch, uint16_t owner, uint16_t block, uint32_t start,
                        uint32_t end) {
     if (stretch.valid) return;
     stretch.valid = true;
-    const SinkState& sink = Ctx().sink;
-    if (sink.stopValue == -1 && RealList(sink.defaultList))
+    const RunningOperation& running = Ctx().running;
+    if (running.CrossReferenceLines() && RealList(running.DefaultList()))
         AppendInvalidRange(owner, block, start, end > start ? end - start : 0);
 }
 

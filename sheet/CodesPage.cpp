@@ -203,13 +203,14 @@ void CCodesPage::UpdatePage(uint32_t flags) {
         engine::PrintLine(&details, "COMPLETE list of QW Codes/QWG Records");
         if (filter_) engine::PrintLine(&details, engine::Text(engine::Msg::ListFiltered));
         engine::PrintLine(&details, kRule);
-        c.describer.currentTarget = &details;
-        // On paper a rule parts one detail from the next.
-        for (size_t i = 0, n = codes.Size(); i < n; ++i) {
-            describe(i);
-            if (n > 1) engine::PrintRule(80);
+        {
+            const engine::DescribeIntoScope into(&details);
+            // On paper a rule parts one detail from the next.
+            for (size_t i = 0, n = codes.Size(); i < n; ++i) {
+                describe(i);
+                if (n > 1) engine::PrintRule(80);
+            }
         }
-        c.describer.currentTarget = nullptr;
         details.Flush();
         return;
     }
@@ -219,9 +220,8 @@ void CCodesPage::UpdatePage(uint32_t flags) {
         engine::PrintLine(&details, row < 0 ? "No QW Code/QWG Record Selected!" : "Selected QW Code/QWG Record Display");
         engine::PrintLine(&details, kRule);
         if (row >= 0) {
-            c.describer.currentTarget = &details;
+            const engine::DescribeIntoScope into(&details);
             describe(static_cast<size_t>(row));
-            c.describer.currentTarget = nullptr;
         }
         details.Flush();
         return;
@@ -478,14 +478,13 @@ void CCodesPage::ShowCodeDetail() {
     // A placeholder line is never described: a record without item data, a
     // code without a place.
     if (inForce.IsGraphics() ? tag == 0 : at <= 0) return;
-    engine::EngineContext& c = engine::Ctx();
-    engine::ListTarget* const keep = c.describer.currentTarget;
-    c.describer.currentTarget = &details;
-    if (inForce.IsGraphics())
-        graphics::DumpQwgRecordAt(doc, &details, tag, Mode(), Base());
-    else if (inForce.IsDocument())
-        engine::DescribeCodeAt(doc, &details, tag, at, Mode(), Length());
-    c.describer.currentTarget = keep;
+    {
+        const engine::DescribeIntoScope into(&details);
+        if (inForce.IsGraphics())
+            graphics::DumpQwgRecordAt(doc, &details, tag, Mode(), Base());
+        else if (inForce.IsDocument())
+            engine::DescribeCodeAt(doc, &details, tag, at, Mode(), Length());
+    }
     details.Flush();
 }
 

@@ -392,7 +392,6 @@ void CFormatPage::OnInitDialog() {
 
 void CFormatPage::Activated() {
     if (needsRefill_) Fill();
-    engine::Ctx().describer.currentTarget = nullptr;
 }
 
 void CFormatPage::Expanded(QTreeWidgetItem* item, bool expanded) {
@@ -411,13 +410,14 @@ void CFormatPage::UpdatePage(uint32_t flags) {
         engine::PrintLine(&model, kRule);
         engine::PrintLine(&model, "File Header Display");
         engine::PrintLine(&model, kRule);
-        engine::Ctx().describer.currentTarget = &model;
-        if (doc) ListHeader(doc);
-        engine::PrintLine(&model, kRule);
-        engine::PrintLine(&model, "QW7/QWG3 Object Pool Display");
-        engine::PrintLine(&model, kRule);
-        if (doc) engine::ShowFileFormat(doc, nullptr, nullptr, sheet_.Header());
-        engine::Ctx().describer.currentTarget = nullptr;
+        {
+            const engine::DescribeIntoScope into(&model);
+            if (doc) ListHeader(doc);
+            engine::PrintLine(&model, kRule);
+            engine::PrintLine(&model, "QW7/QWG3 Object Pool Display");
+            engine::PrintLine(&model, kRule);
+            if (doc) engine::ShowFileFormat(doc, nullptr, nullptr, sheet_.Header());
+        }
         model.Flush();
         return;
     }
@@ -447,8 +447,10 @@ void CFormatPage::Fill() {
         ListHeader(doc);
         model.Flush();
         std::string classText;
-        c.describer.currentTarget = nullptr;
-        engine::ShowFileFormat(doc, &classText, treeTarget_.get(), sheet_.Header());
+        {
+            const engine::DescribeIntoScope none(nullptr);
+            engine::ShowFileFormat(doc, &classText, treeTarget_.get(), sheet_.Header());
+        }
         treeTarget_->Flush();
         SetText(classId, classText);
         SetText(prefixSize, FormatByteCount(c.doc.prefixAreaSize));

@@ -200,15 +200,14 @@ void CPrefixPage::ShowSelectedPacket() {
     const uint32_t tag = packets.Tag(static_cast<size_t>(row));
     if (sheet_.Profile().pages.prefixName)
         packetName->setText(MarkControls(DecodeCp1252(packets.Text(static_cast<size_t>(row)))));
-    engine::EngineContext& c = engine::Ctx();
-    engine::ListTarget* const keep = c.describer.currentTarget;
-    c.describer.currentTarget = &details;
     const uint32_t id = tag & 0xFFFF;
-    if (uses_ && id != 0)
-        engine::ListPacketUsage(doc, &details, id, Mode());
-    else
-        engine::ShowPacketDetail(doc, &details, static_cast<int32_t>(id), Mode(), nullptr);
-    c.describer.currentTarget = keep;
+    {
+        const engine::DescribeIntoScope into(&details);
+        if (uses_ && id != 0)
+            engine::ListPacketUsage(doc, &details, id, Mode());
+        else
+            engine::ShowPacketDetail(doc, &details, static_cast<int32_t>(id), Mode(), nullptr);
+    }
     details.Flush();
 }
 

@@ -1,5 +1,7 @@
 #include "tests/support/Recording.h"
 
+#include <cstdlib>
+
 #include "engine/Format.h"
 
 namespace testsupport {
@@ -182,16 +184,47 @@ void RecordingWindow::SetTitle(const std::string& t) {
     log_->Add({'T', {}, 0, t});
 }
 
+namespace {
+ScopedContext* current = nullptr;
+}  // namespace
+
 ScopedContext::ScopedContext() {
     engine::ResetContext();
     engine::EngineContext& c = engine::Ctx();
     c.hosts.messages = &messages;
     c.hosts.progress = &progress;
     c.hosts.window = &window;
-    c.sink.defaultList = &defaultList;
+    installed_.emplace(engine::Operation::None, Installed());
+    current = this;
 }
 
-ScopedContext::~ScopedContext() { engine::ResetContext(); }
+engine::SinkSwitches ScopedContext::Installed() {
+    engine::SinkSwitches s;
+    s.defaultList = &defaultList;
+    return s;
+}
+
+void ScopedContext::RunAs(engine::Operation op, const engine::SinkSwitches& switches) {
+    installed_.reset();
+    installed_.emplace(op, switches);
+}
+
+void ScopedContext::DropDefaultList() {
+    engine::SinkSwitches s = engine::CurrentSwitches();
+    s.defaultList = nullptr;
+    RunAs(engine::CurrentOperation(), s);
+}
+
+void DropDefaultList() {
+    if (!current) std::abort();  // a fixture without a context
+    current->DropDefaultList();
+}
+
+ScopedContext::~ScopedContext() {
+    if (current == this) current = nullptr;
+    installed_.reset();
+    engine::ResetContext();
+}
 
 void ScopedContext::StartPrinting(int lineHeight, int pageHeight, const std::string& fileName) {
     printer = std::make_unique<RecordingPrinter>(pageHeight, 8, &log);
