@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "engine/Session.h"
 #include "engine/Captions.h"
 #include "engine/Check.h"
 #include "engine/Document.h"
@@ -103,8 +104,7 @@ void CPrefixPage::Activated() {
 
 void CPrefixPage::UpdatePage(uint32_t flags) {
     if (!created_) return;
-    engine::EngineContext& c = engine::Ctx();
-    c.sink.highlighted = engine::kNoHighlight;
+    engine::ClearHighlight();
     engine::DocFile* doc = sheet_.Document();
     engine::PacketFilter filter;
     for (size_t i = 0; i < 8; ++i) filter.words[i] = sheet_.Settings().prefixMasks[i];
@@ -134,9 +134,9 @@ void CPrefixPage::UpdatePage(uint32_t flags) {
         engine::PrintLine(&details, "Summary List of Prefix Packets");
         engine::PrintLine(&details, kRule);
         const int row = SelectedPacketRow();
-        if (row >= 0) c.sink.highlighted = packets.Tag(static_cast<size_t>(row)) & 0xFFFF;
+        if (row >= 0) engine::HighlightTag(packets.Tag(static_cast<size_t>(row)) & 0xFFFF);
         if (doc) engine::ListAllPackets(doc, &details, Mode(), masks, 0);
-        c.sink.highlighted = engine::kNoHighlight;
+        engine::ClearHighlight();
         details.Flush();
         return;
     }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/Format.h"
+#include "engine/Session.h"
 
 namespace testsupport {
 
@@ -227,19 +228,14 @@ ScopedContext::~ScopedContext() {
 }
 
 void ScopedContext::StartPrinting(int lineHeight, int pageHeight, const std::string& fileName) {
+    printing_.reset();
     printer = std::make_unique<RecordingPrinter>(pageHeight, 8, &log);
-    engine::SinkState& s = engine::Ctx().sink;
-    s.printer = printer.get();
-    s.lineHeight = lineHeight;
-    s.charWidth = 8;
-    s.pageNumber = 1;
-    s.fileName = fileName;
-    printer->DrawText(2, lineHeight, Format("---- File: %s   Page: %d ----", fileName.c_str(), 1));
-    s.currentY = 2 * lineHeight;
+    engine::SetDocumentName(fileName);
+    printing_.emplace(*printer, lineHeight, 8);
 }
 
 void ScopedContext::StopPrinting() {
-    engine::Ctx().sink.printer = nullptr;
+    printing_.reset();
     printer.reset();
 }
 

@@ -14,6 +14,7 @@
 
 #include "engine/EngineContext.h"
 #include "engine/Host.h"
+#include "engine/Session.h"
 #include "engine/Targets.h"
 
 namespace testsupport {
@@ -236,6 +237,7 @@ public:
     std::unique_ptr<RecordingPrinter> printer;
 
 private:
+    std::optional<engine::PrintJobScope> printing_;
     std::optional<engine::OperationScope> installed_;
 };
 
