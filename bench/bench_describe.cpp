@@ -170,6 +170,7 @@ void DescribeEveryCode(const testsupport::ScopedTempDir& dir, size_t bodyBytes, 
 
     testsupport::ScopedContext ctx;
     TitleWindow window;
+    ctx.DropDefaultList();
     engine::Ctx().hosts.progress = nullptr;
     engine::Ctx().hosts.window = &window;
     engine::DocFile* f = Open(path);

@@ -48,6 +48,7 @@ int main() {
     const double mb = static_cast<double>(b.body.Bytes().size()) / (1024.0 * 1024.0);
 
     testsupport::ScopedContext ctx;
+    ctx.DropDefaultList();
     engine::Ctx().hosts.progress = nullptr;
     engine::FileHeader header;
     int readOnly = 0, verdict = 0;

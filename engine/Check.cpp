@@ -219,7 +219,7 @@ private:
 // references, counts findings again), a packet's detail (lists findings,
 // counts nothing), the usage list of one packet (lists its uses).
 bool CountsFindings(Operation pass) {
-    return (pass == Operation::CheckCount || pass == Operation::CheckBook) && DefaultList() != nullptr;
+    return (pass == Operation::CheckCount || pass == Operation::CheckBook) && Ctx().running.DefaultList() != nullptr;
 }
 
 void Finding(Problem p, ListTarget* target, uint32_t tagId, Operation pass) {
@@ -276,7 +276,7 @@ int ExamineLinks(DocFile* f, uint32_t id, ListTarget* target, Operation pass, ui
         return 0;
     }
     const ReferenceCounter& counter = *c.profile->refCounter;
-    ListTarget* current = DescriberTarget();
+    ListTarget* current = Ctx().running.DescriberTarget();
 
     const PacketLayout layout = ReadPacketLayout(e, bytes);
     if (layout.hasChildList) {

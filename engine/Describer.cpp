@@ -20,7 +20,7 @@ constexpr size_t kMaxCharFieldLine = 255;
 constexpr size_t kMaxCharStringLine = 511;
 
 DescriberContext& D() { return Ctx().describer; }
-ListTarget* Out() { return DescriberTarget(); }
+ListTarget* Out() { return Ctx().running.DescriberTarget(); }
 const DescriberLimits& Limits() { return Ctx().profile->describerLimits; }
 bool Older() { return Ctx().profile->olderPacketDetail; }
 

@@ -417,7 +417,7 @@ void ListFileHeader(DocFile* f, ListTarget* target) {
 }
 
 void ShowFileFormat(DocFile* f, std::string* windowText, TreeTarget* tree, const FileHeader& header) {
-    ListTarget* current = DescriberTarget();
+    ListTarget* current = Ctx().running.DescriberTarget();
     if (!f->IsCompound()) {
         const char* text = nullptr;
         if (header.IsDocument())

@@ -141,13 +141,13 @@ void AddListLine(ListTarget* target, std::string_view text) {
         PrintLine(target, text);
         return;
     }
-    if (!target) target = DefaultList();
+    if (!target) target = Ctx().running.DefaultList();
     if (target) Put(target, text, 0);
 }
 
 TreeItem AddTreeLine(TreeTarget* tree, TreeItem parent, std::string_view text) {
     if (Printing()) {
-        if (ListTarget* current = DescriberTarget()) PrintLine(current, text);
+        if (ListTarget* current = Ctx().running.DescriberTarget()) PrintLine(current, text);
         return kTreeRoot;
     }
     if (!tree) return kTreeRoot;
@@ -206,7 +206,7 @@ void AddCodeLine(ListTarget* target, std::string_view text, uint32_t offset, boo
 void AddItemDataLine(ListTarget* target, std::string_view text, uint32_t tag) {
     LineOffsetScope lineOffset;
     if (Ctx().sink.printer) PrintLine(target, text);
-    if (ListTarget* list = target ? target : DefaultList()) Put(list, text, tag);
+    if (ListTarget* list = target ? target : Ctx().running.DefaultList()) Put(list, text, tag);
 }
 
 void AddErrorLine(ListTarget* target, std::string_view text, uint32_t tag) {

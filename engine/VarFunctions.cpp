@@ -218,7 +218,7 @@ int DescribeVariableFunction(std::span<const uint8_t> item, ListTarget* sink,
         return 1;
     }
     // A plain listing, search, scramble or extraction needs the name line only.
-    if (!c.running.LinesHeld() && !singleDescription && DefaultList() == nullptr) return 1;
+    if (!c.running.LinesHeld() && !singleDescription && c.running.DefaultList() == nullptr) return 1;
 
     if (!c.running.LinesHeld() && sink) PrintLine(sink, FormatLine(SharedText(Msg::FunctionSize), size).View());
     const bool hasIds = FunctionFlagsText(GetU8(fn, 4), sink) != 0;
@@ -433,7 +433,7 @@ int DescribeEmbeddedSubfunctions(uint32_t length, std::span<const uint8_t> bytes
 
 void HexDumpFunction(std::span<const uint8_t> function) {
     Dump(function.first(std::min<size_t>(GetU16(function, 2), function.size())),
-         DescriberTarget());
+         Ctx().running.DescriberTarget());
 }
 
 }  // namespace engine

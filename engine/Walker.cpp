@@ -437,7 +437,7 @@ Walk::Step Walk::DescribeDamagedPlace() {
         count = std::min(count, r.end > r.start ? r.end - r.start : 0);
         break;
     }
-    HexDump(count, std::span<const uint8_t>(window_, fill_), DescriberTarget());
+    HexDump(count, std::span<const uint8_t>(window_, fill_), Ctx().running.DescriberTarget());
     return End(0);
 }
 
@@ -794,7 +794,7 @@ int32_t Walk::Run() {
     cutLength_ = std::min(text_->CutLength(rq_.extract), kMaxTextRun);
     nullLines_ = text_->ListsNullBytes() && !quiet_;
     const bool wantProgress = rq_.captionId != 0 || rq_.extract || startOffset_ == 0;
-    stretch_.checkOrExtract = rq_.extract || rq_.scramble || RealList(DefaultList());
+    stretch_.checkOrExtract = rq_.extract || rq_.scramble || RealList(Ctx().running.DefaultList());
 
     ctx.sink.invalidTextMarker = 0;
     ctx.check.undoLevel = 0;
@@ -981,15 +981,15 @@ int OpenCorruptRange(CorruptStretch& stretch, DocFile*, ListTarget* sink, uint32
     stretch.valid = false;
     ctx.check.undoStart = 0;
     stretch.start = offset;
-    if (RealList(DefaultList())) ++ctx.check.otherFindings;
+    if (RealList(ctx.running.DefaultList())) ++ctx.check.otherFindings;
     if (!ctx.running.CrossReferenceLines()) return 0;
     if (message && packetId) {
         AddErrorLine(sink, message, kTagPacket + static_cast<uint32_t>(packetId));
         return 0;
     }
-    if (stretch.checkOrExtract && !RealList(DefaultList())) return 0;
+    if (stretch.checkOrExtract && !RealList(ctx.running.DefaultList())) return 0;
     ReportDocCorrupt(sink, offset);
-    return RealList(DefaultList()) ? 0 : 1;
+    return RealList(ctx.running.DefaultList()) ? 0 : 1;
 }
 
 void CloseCorruptRange(CorruptStretch& stretch, uint16_t owner, uint16_t block, uint32_t start,

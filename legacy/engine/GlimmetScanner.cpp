@@ -76,7 +76,7 @@ public:
         const uint8_t code = head[0];
         // Without a sink the lines go to the check's report, also when it is
         // printed: the default list stands for it then.
-        engine::ListTarget* const to = sink ? sink : engine::DefaultList();
+        engine::ListTarget* const to = sink ? sink : engine::Ctx().running.DefaultList();
         const auto line = [to](const std::string& text) { engine::AddListLine(to, text); };
         if (read && code >= 0xF0 && code <= 0xFE) {
             // A fixed-length function: its last byte is wrong, or the data ends in it.
