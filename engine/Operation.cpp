@@ -20,26 +20,22 @@ OperationScope::OperationScope(Operation op) : OperationScope(op, CurrentSwitche
 OperationScope::~OperationScope() { Ctx().running.Set(previous_); }
 
 namespace {
-SinkSwitches Into(ListTarget* target) {
+// The switches as they are, with one of their lists changed.
+SinkSwitches With(ListTarget* SinkSwitches::*list, ListTarget* target) {
     SinkSwitches s = CurrentSwitches();
-    s.describerTarget = target;
+    s.*list = target;
     return s;
 }
 }  // namespace
 
-DescribeIntoScope::DescribeIntoScope(ListTarget* target) : scope_(CurrentOperation(), Into(target)) {}
+DescribeIntoScope::DescribeIntoScope(ListTarget* target)
+    : scope_(CurrentOperation(), With(&SinkSwitches::describerTarget, target)) {}
 
-DescribeIntoScope::DescribeIntoScope(Operation op, ListTarget* target) : scope_(op, Into(target)) {}
+DescribeIntoScope::DescribeIntoScope(Operation op, ListTarget* target)
+    : scope_(op, With(&SinkSwitches::describerTarget, target)) {}
 
-namespace {
-SinkSwitches WithDefault(ListTarget* list) {
-    SinkSwitches s = CurrentSwitches();
-    s.defaultList = list;
-    return s;
-}
-}  // namespace
-
-DefaultListScope::DefaultListScope(ListTarget* list) : scope_(CurrentOperation(), WithDefault(list)) {}
+DefaultListScope::DefaultListScope(ListTarget* list)
+    : scope_(CurrentOperation(), With(&SinkSwitches::defaultList, list)) {}
 
 Operation CurrentOperation() { return Ctx().running.Op(); }
 
