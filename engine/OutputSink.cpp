@@ -200,7 +200,8 @@ void AddCodeLine(ListTarget* target, std::string_view text, uint32_t offset, boo
         s.highlightFlag = false;
         return;
     }
-    if (target && (older || c.running.SoughtId() == 0)) Put(target, line, tag, singleDescription ? kNoFileOffset : offset);
+    if (target && (older || c.running.SoughtId() == 0))
+        Put(target, line, tag, singleDescription ? kNoFileOffset : offset);
 }
 
 void AddItemDataLine(ListTarget* target, std::string_view text, uint32_t tag) {
@@ -215,7 +216,8 @@ void AddErrorLine(ListTarget* target, std::string_view text, uint32_t tag) {
     SinkState& s = c.sink;
     if (c.running.UsageList() && (StartsWith(text, "Error.") || StartsWith(text, "Encountered"))) return;
     const bool merges = target && (tag & kTagDamage) != 0;
-    const bool dropped = !target && c.running.DefaultList() && (tag & kTagPacket) != 0 && PacketTypeOf(tag & 0xFFFF) == 0x2E;
+    const bool dropped =
+        !target && c.running.DefaultList() && (tag & kTagPacket) != 0 && PacketTypeOf(tag & 0xFFFF) == 0x2E;
     if (!merges && !dropped) {
         AddItemDataLine(target, text, tag);
         return;

@@ -186,7 +186,16 @@ TEST(VarFunctions, UsesAreCountedOnlyByTheCountingPass) {
     };
     const Row rows[] = {
         {"counting pass", Operation::CheckCount, 0, true, false, false, 0, {0, 1, 1, 0}, {0, 0, 0, 0}, 0},
-        {"counting pass in an undo area", Operation::CheckCount, 0, true, false, false, 1, {0, 0, 0, 0}, {0, 1, 1, 0}, 0},
+        {"counting pass in an undo area",
+         Operation::CheckCount,
+         0,
+         true,
+         false,
+         false,
+         1,
+         {0, 0, 0, 0},
+         {0, 1, 1, 0},
+         0},
         {"cross reference", Operation::CheckBook, 0, true, false, false, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, 1},
         {"single description", Operation::Detail, 0, false, true, true, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, 0},
         {"single description during a check",
