@@ -932,8 +932,8 @@ void ListPacketUsage(DocFile* f, ListTarget* target, uint32_t id, int mode) {
         if (ReadIndex(f, target) != 0) return;
     }
     const uint32_t count = static_cast<uint32_t>(c.doc.packets.size());
-    // Id 0 and ids outside the table would turn the stop value of the body
-    // walk into "no stop" or "cross reference".
+    // Id 0 would seek nothing in the body walk, and an id outside the table
+    // names no packet.
     if (id == 0 || id >= count) return;
 
     st.corruptFound = false;

@@ -192,7 +192,7 @@ PROBE_ENTRY_POINT(ExtractTextBlock, "[other] [OFFSET [SIZE]]", RunExtractTextBlo
 
 // The walks the check, the usage list and the repair make:
 //   count          the counting pass (no sink, default list set)
-//   xref           the cross-reference pass (stop value -1 as well)
+//   xref           the cross-reference pass (default list set as well)
 //   check          both, one after the other, as the check runs them
 //   usage ID       the usage list of packet ID (the target as sink)
 //   probe OFFSET   the repair's probe of the function at OFFSET
