@@ -170,7 +170,7 @@ void DescribeEveryCode(const testsupport::ScopedTempDir& dir, size_t bodyBytes, 
 
     testsupport::ScopedContext ctx;
     TitleWindow window;
-    engine::Ctx().sink.defaultList = nullptr;
+    ctx.DropDefaultList();
     engine::Ctx().hosts.progress = nullptr;
     engine::Ctx().hosts.window = &window;
     engine::DocFile* f = Open(path);
@@ -205,10 +205,9 @@ void DescribeEveryCode(const testsupport::ScopedTempDir& dir, size_t bodyBytes, 
     CountingList printout;
     const double printTook = Best(reps, [&] {
         printout = CountingList();
-        engine::Ctx().describer.currentTarget = &printout;
+        const engine::DescribeIntoScope into(&printout);
         for (uint32_t tag : listing.tags)
             if (tag != 0) engine::DescribeCodeAt(f, &printout, tag, engine::kModeDecoded, engine::kWalkToEnd);
-        engine::Ctx().describer.currentTarget = nullptr;
     });
     engine::CloseDocument(f);
     const char* name = NameOf(kind);

@@ -48,7 +48,7 @@ int main() {
     const double mb = static_cast<double>(b.body.Bytes().size()) / (1024.0 * 1024.0);
 
     testsupport::ScopedContext ctx;
-    engine::Ctx().sink.defaultList = nullptr;
+    ctx.DropDefaultList();
     engine::Ctx().hosts.progress = nullptr;
     engine::FileHeader header;
     int readOnly = 0, verdict = 0;

@@ -171,7 +171,7 @@ void EngineDigests(const Dialect& dialect, const std::string& path, const std::s
                 for (const bool half : {false, true}) {
                     if (big && half) continue;
                     testsupport::ScopedContext ctx;
-                    if (!withDefault) engine::Ctx().sink.defaultList = nullptr;
+                    if (!withDefault) ctx.DropDefaultList();
                     engine::FileHeader h;
                     int readOnly = 0, verdict = 0;
                     engine::DocFile* f = engine::OpenDocument(path, &h, &readOnly, &verdict);
@@ -297,7 +297,7 @@ void PageDigests(const Dialect& dialect, const std::string& path, const std::str
     for (const bool hex : {false, true}) {
         for (const bool filter : {false, true}) {
             testsupport::ScopedContext ctx;
-            engine::Ctx().sink.defaultList = nullptr;  // as in the program
+            ctx.DropDefaultList();  // as in the program
             NoDialogs dialogs;
             auto window = std::make_unique<inspector::SheetWindow>(dialect.sheet(), &dialogs, &dialogs.commands);
             window->show();

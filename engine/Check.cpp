@@ -154,14 +154,6 @@ void Box(Problem text, const char* caption) { ShowMessage(Text(text), caption, M
 uint16_t AddU16(uint16_t a, uint32_t b) { return static_cast<uint16_t>(a + b); }
 uint32_t Saturate(uint64_t v) { return v > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(v); }
 
-// What a pass over a packet does with what it finds.
-enum class Pass {
-    Count,     // the check's first pass: counts uses and findings
-    Book,      // the cross reference: books references, counts findings again
-    ListOnly,  // a packet's detail: lists findings, counts nothing
-    Usage,     // the usage list of one packet: lists its uses
-};
-
 // A progress dialog for a pass over the entries, from 200 entries.
 std::unique_ptr<CProgressDialog> EntryDialog(int caption, uint32_t count, int upper) {
     if (count < kProgressFromEntries) return nullptr;
@@ -217,11 +209,15 @@ private:
     bool pressed_ = false;
 };
 
-bool CountsFindings(Pass pass) {
-    return (pass == Pass::Count || pass == Pass::Book) && Ctx().sink.defaultList != nullptr;
+// What a pass over a packet does with what it finds is its operation's:
+// the check's counting (uses and findings), the cross reference (books
+// references, counts findings again), a packet's detail (lists findings,
+// counts nothing), the usage list of one packet (lists its uses).
+bool CountsFindings(Operation pass) {
+    return (pass == Operation::CheckCount || pass == Operation::CheckBook) && Ctx().running.DefaultList() != nullptr;
 }
 
-void Finding(Problem p, ListTarget* target, uint32_t tagId, Pass pass) {
+void Finding(Problem p, ListTarget* target, uint32_t tagId, Operation pass) {
     AddErrorLine(target, Text(p), kTagPacket + tagId);
     if (CountsFindings(pass)) ++Ctx().check.otherFindings;
 }
@@ -229,12 +225,12 @@ void Finding(Problem p, ListTarget* target, uint32_t tagId, Pass pass) {
 // How much of a packet is examined: all of its data that the file holds
 // (a child list or text block past 63984 bytes is no damage), while the
 // pass's read budget lasts; then, as for a dump, the first 63984 bytes.
-uint32_t ExamineLimit(const IndexEntry& e, Pass pass) {
+uint32_t ExamineLimit(const IndexEntry& e, Operation pass) {
     EngineContext& c = Ctx();
     const uint32_t len = c.doc.dataLength;
     if (e.DataSize() <= kMaxPacketDump || e.DataOffset() >= len) return kMaxPacketDump;
     const uint32_t whole = std::min(e.DataSize(), len - e.DataOffset());
-    if (pass == Pass::ListOnly) return whole;
+    if (pass == Operation::Detail) return whole;
     uint64_t& budget = c.check.packetReadBudget;
     if (whole - kMaxPacketDump > budget) return kMaxPacketDump;
     budget -= whole - kMaxPacketDump;
@@ -245,14 +241,14 @@ uint32_t ExamineLimit(const IndexEntry& e, Pass pass) {
 void ResetReadBudget() { Ctx().check.packetReadBudget = Ctx().doc.dataLength; }
 
 // Child list and text blocks of packet `id`, by the pass.
-int ExamineLinks(DocFile* f, uint32_t id, ListTarget* target, Pass pass, uint32_t searched) {
+int ExamineLinks(DocFile* f, uint32_t id, ListTarget* target, Operation pass, uint32_t searched) {
     EngineContext& c = Ctx();
     if (id >= c.doc.packets.size()) return 1;
     const IndexEntry e = c.doc.packets[id].entry;
     const uint32_t count = static_cast<uint32_t>(c.doc.packets.size());
-    const bool onlyDump = e.Type() == 0 && pass != Pass::Usage;
+    const bool onlyDump = e.Type() == 0 && pass != Operation::UsageList;
     // Most packets have neither list nor blocks: unless shown, not even read.
-    const bool shown = target && pass != Pass::Usage;
+    const bool shown = target && pass != Operation::UsageList;
     if (!shown && (onlyDump || (e.Flags() & (kFlagChildList | kFlagTextBlocks)) == 0)) return 0;
 
     std::vector<uint8_t> data;
@@ -275,7 +271,7 @@ int ExamineLinks(DocFile* f, uint32_t id, ListTarget* target, Pass pass, uint32_
         return 0;
     }
     const ReferenceCounter& counter = *c.profile->refCounter;
-    ListTarget* current = c.describer.currentTarget;
+    ListTarget* current = Ctx().running.DescriberTarget();
 
     const PacketLayout layout = ReadPacketLayout(e, bytes);
     if (layout.hasChildList) {
@@ -294,7 +290,7 @@ int ExamineLinks(DocFile* f, uint32_t id, ListTarget* target, Pass pass, uint32_
             // booking passes over it silently and ends the list there too,
             // so that it never meets a child the counting did not count.
             if (child == count) {
-                if (pass != Pass::Book) Finding(Problem::TooManyChildren, current, id, pass);
+                if (pass != Operation::CheckBook) Finding(Problem::TooManyChildren, current, id, pass);
                 break;
             }
             if (c.doc.packets[child].entry.Type() == 0) {
@@ -302,15 +298,15 @@ int ExamineLinks(DocFile* f, uint32_t id, ListTarget* target, Pass pass, uint32_
                 break;
             }
             switch (pass) {
-                case Pass::Count: counter.CountUse(child, false); break;
-                case Pass::Book: counter.Book(id, kRefChildList, 255, child, 0xFFFFFFFF); break;
-                case Pass::Usage:
+                case Operation::CheckCount: counter.CountUse(child, false); break;
+                case Operation::CheckBook: counter.Book(id, kRefChildList, 255, child, 0xFFFFFFFF); break;
+                case Operation::UsageList:
                     if (child == searched) {
                         const int32_t number = ++c.check.usageNumber;
                         AddDataLine(target, UsedInPacketLine(number, id), kTagPacket + id);
                     }
                     break;
-                case Pass::ListOnly: break;
+                default: break;
             }
         }
     }
@@ -321,18 +317,18 @@ int ExamineLinks(DocFile* f, uint32_t id, ListTarget* target, Pass pass, uint32_
         const PacketLayout::Block& block = layout.blocks[b];
         if (block.size == 0) continue;
         if (!block.inside) {
-            Finding(Problem::BlockBeyondPacket, target, pass == Pass::Usage ? searched : id, pass);
+            Finding(Problem::BlockBeyondPacket, target, pass == Operation::UsageList ? searched : id, pass);
             break;
         }
-        if (pass != Pass::ListOnly) {
+        if (pass != Operation::Detail) {
             const size_t at = static_cast<size_t>(block.start);
             TextBlockScan scan;
             scan.file = f;
             scan.target = target;
             scan.packetId = id;
-            scan.usage = pass == Pass::Usage;
+            scan.usage = pass == Operation::UsageList;
             scan.searchedId = searched;
-            scan.blockOffset = pass == Pass::Usage ? 0 : static_cast<uint32_t>(e.DataOffset() + at);
+            scan.blockOffset = pass == Operation::UsageList ? 0 : static_cast<uint32_t>(e.DataOffset() + at);
             scan.block = static_cast<uint16_t>(b);
             CorruptStretch stretch;
             stretch.checkOrExtract = true;
@@ -579,7 +575,7 @@ CrossRef CrossReference(DocFile* f, uint64_t total, uint64_t ranges, const Cance
     st.progressPending = 0;
     st.progressBatch = static_cast<uint32_t>(std::max<uint64_t>(1, total / kBookingSteps));
     SinkSwitches switches = CurrentSwitches();
-    switches.stopValue = -1;
+    switches.soughtId = 0;
     OperationScope booking(Operation::CheckBook, switches);
     ResetReadBudget();
     const uint32_t count = static_cast<uint32_t>(c.doc.packets.size());
@@ -660,9 +656,9 @@ public:
     explicit PrintedList(ListTarget* report) : report_(report) {}
     void Append(std::string_view text, uint32_t tag) override {
         {
-            SinkSwitches switches = CurrentSwitches();
-            switches.stopValue = 0;
-            OperationScope scope(CurrentOperation(), switches);
+            // The cross reference holds its lines; its report's line is
+            // printed as the counting's.
+            OperationScope scope(Operation::CheckCount);
             PrintLine(report_, text);
         }
         last_.assign(text);
@@ -706,20 +702,20 @@ const ReferenceCounter& SalvinoReferenceCounter() {
 }
 
 int CountPacketRefs(DocFile* f, uint32_t id, ListTarget* target, RefCountMode mode) {
-    Pass pass = Pass::ListOnly;
-    if (mode == RefCountMode::Count) pass = Ctx().sink.stopValue == -1 ? Pass::Book : Pass::Count;
+    Operation pass = Operation::Detail;
+    if (mode == RefCountMode::Count) pass = DescriberBooks() ? Operation::CheckBook : Operation::CheckCount;
     return ExamineLinks(f, id, target, pass, 0);
 }
 
 int CheckPacketLinks(DocFile* f, uint32_t id, ListTarget* target, uint32_t searched) {
-    return ExamineLinks(f, id, target, Pass::Usage, searched);
+    return ExamineLinks(f, id, target, Operation::UsageList, searched);
 }
 
 void CheckTextBlockCodes(std::span<const uint8_t> block, const TextBlockScan& scan,
                          CorruptStretch& stretch) {
     EngineContext& c = Ctx();
     const ReferenceCounter& counter = *c.profile->refCounter;
-    const bool booking = c.sink.stopValue == -1;
+    const bool booking = DescriberBooks();
     const bool counting = !scan.usage && !booking;
     const uint32_t count = static_cast<uint32_t>(c.doc.packets.size());
     const size_t len = block.size();
@@ -931,8 +927,8 @@ void ListPacketUsage(DocFile* f, ListTarget* target, uint32_t id, int mode) {
         if (ReadIndex(f, target) != 0) return;
     }
     const uint32_t count = static_cast<uint32_t>(c.doc.packets.size());
-    // Id 0 and ids outside the table would turn the stop value of the body
-    // walk into "no stop" or "cross reference".
+    // Id 0 would seek nothing in the body walk, and an id outside the table
+    // names no packet.
     if (id == 0 || id >= count) return;
 
     st.corruptFound = false;
@@ -970,7 +966,7 @@ void ListPacketUsage(DocFile* f, ListTarget* target, uint32_t id, int mode) {
         const int32_t before = st.usageNumber;
         {
             SinkSwitches seeking = switches;
-            seeking.stopValue = static_cast<int32_t>(id);
+            seeking.soughtId = id;
             OperationScope walk(Operation::UsageList, seeking);
             CodeWalkRequest rq = BodyWalk(f, kCaptionPrefixUsage);
             rq.sink = target;

@@ -21,7 +21,7 @@ struct CorruptStretch;
 class CProgressDialog;
 
 enum class RefCountMode {
-    Count,     // the check: adds to the counted uses (or books, while the stop value is -1)
+    Count,     // the check: adds to the counted uses (or books, in its cross reference)
     ListOnly,  // showing a packet: lists findings and data, counts nothing
 };
 
@@ -71,8 +71,8 @@ struct TextBlockScan {
     uint32_t blockOffset = 0;  // file offset of the block's first byte
     uint16_t block = 0;        // number of the block in the packet's table
 };
-// Damage opens a stretch through OpenCorruptRange (written only while the
-// stop value is -1); a valid variable-length function and the block's end
+// Damage opens a stretch through OpenCorruptRange (written only in the
+// cross reference); a valid variable-length function and the block's end
 // close it. Nothing outside `block` is read.
 void CheckTextBlockCodes(std::span<const uint8_t> block, const TextBlockScan& scan,
                          CorruptStretch& stretch);

@@ -68,7 +68,7 @@ int DescribeVariableFunction(std::span<const uint8_t> item, ListTarget* sink,
 // `fn` holds exactly the function's bytes.
 int QuietVariableFunction(std::span<const uint8_t> fn, uint32_t offset);
 // Shows the function's name: the window title of a single description,
-// else a code line (numbered while the stop value is -1).
+// else a code line (numbered as the cross reference numbers its lines).
 void VariableFunctionName(uint32_t key, ListTarget* sink, uint32_t offset, bool singleDescription,
                           uint32_t groupMask, uint32_t classMask);
 // The flags lines; 1 when a prefix-id list follows (bit 0x80).

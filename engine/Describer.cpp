@@ -20,7 +20,7 @@ constexpr size_t kMaxCharFieldLine = 255;
 constexpr size_t kMaxCharStringLine = 511;
 
 DescriberContext& D() { return Ctx().describer; }
-ListTarget* Out() { return D().currentTarget; }
+ListTarget* Out() { return Ctx().running.DescriberTarget(); }
 const DescriberLimits& Limits() { return Ctx().profile->describerLimits; }
 bool Older() { return Ctx().profile->olderPacketDetail; }
 
@@ -450,11 +450,9 @@ void DescribePacket(DocFile* f, uint32_t id, ListTarget* target, const Describer
     // The list the caller names is the describer target for the detail; a
     // detail asked for inside another operation stays part of it.
     DescriberContext& d = D();
-    SinkSwitches switches = CurrentSwitches();
-    switches.describerTarget = target;
     {
         const Operation running = CurrentOperation();
-        OperationScope scope(running == Operation::None ? Operation::Detail : running, switches);
+        const DescribeIntoScope into(running == Operation::None ? Operation::Detail : running, target);
         const DumpOriginScope origin;
         ShowPacket(f, id, with);
     }

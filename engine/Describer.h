@@ -44,9 +44,6 @@ struct TextBlockPlace {
 // One for the process (in the EngineContext): one detail is built at a
 // time.
 struct DescriberContext {
-    // Where describer lines go: set by the page that asks for a detail,
-    // cleared by the check and the usage list.
-    ListTarget* currentTarget = nullptr;
     // The prefix page's name label, filled by a packet's detail when set.
     std::string* packetNameLabel = nullptr;
 

@@ -231,7 +231,7 @@ void ShowPacketHeader(DocFile* f, const PacketEntry& pe, uint32_t id, ListTarget
     const IndexEntry& e = pe.entry;
     // The older detail neither books nor stops: a dialect of its own.
     const PacketDetailBlock older = ctx.profile->packetDetail;
-    if (ctx.sink.stopValue == -1 && id != 0 && !older) {
+    if (ctx.running.CrossReferenceLines() && id != 0 && !older) {
         CountPacketRefs(f, id, target, RefCountMode::Count);
         return;
     }
@@ -268,7 +268,7 @@ void ShowPacketHeader(DocFile* f, const PacketEntry& pe, uint32_t id, ListTarget
             HexDump(kIndexEntrySize, e.bytes, target);
         }
         PrintLine(target, " ");
-        if (id != 0 && !ctx.sink.usageList) {
+        if (id != 0 && !ctx.running.UsageList()) {
             PrintLine(target, Format<Msg::PacketInformationAt>(e.DataOffset()));
             CountPacketRefs(f, id, target, RefCountMode::ListOnly);
         }
@@ -416,7 +416,7 @@ void ListFileHeader(DocFile* f, ListTarget* target) {
 }
 
 void ShowFileFormat(DocFile* f, std::string* windowText, TreeTarget* tree, const FileHeader& header) {
-    ListTarget* current = Ctx().describer.currentTarget;
+    ListTarget* current = Ctx().running.DescriberTarget();
     if (!f->IsCompound()) {
         const char* text = nullptr;
         if (header.IsDocument())

@@ -31,9 +31,8 @@ struct Hosts {
 struct EngineContext {
     const Profile* profile = &InstalledProfile();
     Hosts hosts;
-    // Set only by an OperationScope (and swapped whole around the steps of a
-    // walk kept on its own stack, SwapInOperationState).
-    Operation operation = Operation::None;
+    // Set only by an OperationScope.
+    RunningOperation running;
     SinkState sink;
     DocumentState doc;
     DescriberContext describer;

@@ -65,7 +65,7 @@ std::string FixedDetail(std::span<const uint8_t> b) {
 }
 
 // The undo state an 0xF1 marker leaves behind. During the cross-reference
-// pass (stop value -1) the areas are booked for the repair as well.
+// pass the areas are booked for the repair as well.
 void ApplyUndoMarker(std::span<const uint8_t> b, uint32_t offset, bool valid) {
     EngineContext& c = Ctx();
     CheckState& check = c.check;
@@ -75,7 +75,7 @@ void ApplyUndoMarker(std::span<const uint8_t> b, uint32_t offset, bool valid) {
         c.sink.invalidTextMarker = 0;
         return;
     }
-    const bool crossReference = c.sink.stopValue == -1;
+    const bool crossReference = c.running.CrossReferenceLines();
     // The counting walk that books ahead closes the areas as the booking walk will.
     const bool ahead = check.ahead.on && !crossReference;
     const uint16_t level = GetU16(b, 2);

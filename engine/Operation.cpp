@@ -4,50 +4,52 @@
 
 namespace engine {
 
-namespace {
-void Apply(const SinkSwitches& s) {
-    EngineContext& c = Ctx();
-    c.sink.stopValue = s.stopValue;
-    c.sink.defaultList = s.defaultList;
-    c.sink.usageList = s.usageList;
-    c.describer.currentTarget = s.describerTarget;
-}
-}  // namespace
+SinkSwitches CurrentSwitches() { return Ctx().running.Switches(); }
 
-SinkSwitches CurrentSwitches() {
-    const EngineContext& c = Ctx();
-    return SinkSwitches{c.sink.stopValue, c.sink.defaultList, c.sink.usageList, c.describer.currentTarget};
-}
+OperationState CurrentOperationState() { return Ctx().running.State(); }
 
-OperationState CurrentOperationState() { return OperationState{Ctx().operation, CurrentSwitches()}; }
-
-void SwapInOperationState(const OperationState& state) {
-    Ctx().operation = state.operation;
-    Apply(state.switches);
+OperationScope::OperationScope(const OperationState& state) : previous_(Ctx().running.State()) {
+    Ctx().running.Set(state);
 }
 
 OperationScope::OperationScope(Operation op, const SinkSwitches& switches)
-    : previous_(Ctx().operation), previousSwitches_(CurrentSwitches()) {
-    Ctx().operation = op;
-    Apply(switches);
-}
+    : OperationScope(OperationState{op, switches}) {}
 
 OperationScope::OperationScope(Operation op) : OperationScope(op, CurrentSwitches()) {}
 
-OperationScope::~OperationScope() {
-    Ctx().operation = previous_;
-    Apply(previousSwitches_);
-}
+OperationScope::~OperationScope() { Ctx().running.Set(previous_); }
 
-Operation CurrentOperation() { return Ctx().operation; }
+namespace {
+// The switches as they are, with one of their lists changed.
+SinkSwitches With(ListTarget* SinkSwitches::*list, ListTarget* target) {
+    SinkSwitches s = CurrentSwitches();
+    s.*list = target;
+    return s;
+}
+}  // namespace
+
+DescribeIntoScope::DescribeIntoScope(ListTarget* target)
+    : scope_(CurrentOperation(), With(&SinkSwitches::describerTarget, target)) {}
+
+DescribeIntoScope::DescribeIntoScope(Operation op, ListTarget* target)
+    : scope_(op, With(&SinkSwitches::describerTarget, target)) {}
+
+DefaultListScope::DefaultListScope(ListTarget* list)
+    : scope_(CurrentOperation(), With(&SinkSwitches::defaultList, list)) {}
+
+Operation CurrentOperation() { return Ctx().running.Op(); }
 
 bool InCheck() {
-    const Operation op = Ctx().operation;
+    const Operation op = CurrentOperation();
     return op == Operation::CheckCount || op == Operation::CheckBook;
 }
 
-bool DescriberCounts() { return InCheck() && Ctx().sink.defaultList != nullptr; }
+bool DescriberCounts() { return InCheck() && DefaultList() != nullptr; }
 
-bool DescriberBooks() { return Ctx().operation == Operation::CheckBook; }
+bool DescriberBooks() { return CurrentOperation() == Operation::CheckBook; }
+
+ListTarget* DefaultList() { return Ctx().running.DefaultList(); }
+
+ListTarget* DescriberTarget() { return Ctx().running.DescriberTarget(); }
 
 }  // namespace engine

@@ -16,6 +16,7 @@ enum class Operation : uint8_t {
     CheckCount,   // the check's counting passes
     CheckBook,    // the check's cross reference: uses are booked
     UsageList,    // the uses of one packet
+    UsageFound,   // a use the usage walk found: its line is numbered as the cross reference numbers its lines
     Listing,      // a listing or search of the body or the packets
     Detail,       // the detail of one packet or one code
     Repair,
@@ -24,40 +25,95 @@ enum class Operation : uint8_t {
 
 // The sink's switches an operation sets.
 struct SinkSwitches {
-    int32_t stopValue = 0;  // -1 cross reference; the packet sought by a usage walk
+    uint32_t soughtId = 0;  // the packet whose uses a usage walk seeks; 0 none
     ListTarget* defaultList = nullptr;
     bool usageList = false;
     ListTarget* describerTarget = nullptr;
 };
 
-// The switches as they are now.
-SinkSwitches CurrentSwitches();
-
-// The running operation with its switches, whole. A walk kept on a stack of
-// its own between steps (the code list's fill) is an operation of its own:
-// around each step its state is put in and the caller's put back, so that
-// neither sees the other's (a fill stepped from a check's progress dialog
-// must not book or count into that check).
+// The running operation with its switches, whole.
 struct OperationState {
     Operation operation = Operation::None;
     SinkSwitches switches;
 };
+
+// The one value (held in the EngineContext). Read by anyone; written only
+// by the scopes below.
+class RunningOperation {
+public:
+    Operation Op() const { return state_.operation; }
+    const OperationState& State() const { return state_; }
+    const SinkSwitches& Switches() const { return state_.switches; }
+    ListTarget* DefaultList() const { return state_.switches.defaultList; }
+    ListTarget* DescriberTarget() const { return state_.switches.describerTarget; }
+    bool UsageList() const { return state_.switches.usageList; }
+    uint32_t SoughtId() const { return state_.switches.soughtId; }
+    // Lines numbered and tagged as the cross reference's.
+    bool CrossReferenceLines() const { return crossReferenceLines_; }
+    // Nothing is printed, and a walk describes only names: the cross
+    // reference is built or uses are sought.
+    bool LinesHeld() const { return linesHeld_; }
+
+private:
+    friend class OperationScope;
+    void Set(const OperationState& state) {
+        state_ = state;
+        crossReferenceLines_ = state.operation == Operation::CheckBook || state.operation == Operation::UsageFound;
+        linesHeld_ = crossReferenceLines_ || state.switches.soughtId != 0;
+    }
+
+    OperationState state_;
+    // Kept beside the state for the sink's hot path.
+    bool crossReferenceLines_ = false;
+    bool linesHeld_ = false;
+};
+
+// The switches as they are now.
+SinkSwitches CurrentSwitches();
 OperationState CurrentOperationState();
-// Only for that swap; everything else goes through an OperationScope.
-void SwapInOperationState(const OperationState& state);
 
 class OperationScope {
 public:
     OperationScope(Operation op, const SinkSwitches& switches);
     // Keeps the switches as they are.
     explicit OperationScope(Operation op);
+    // A walk kept on a stack of its own between steps (the code list's
+    // fill) is an operation of its own: around each step its state is put
+    // in and the caller's put back, so that neither sees the other's (a
+    // fill stepped from a check's progress dialog must not book or count
+    // into that check).
+    explicit OperationScope(const OperationState& state);
     ~OperationScope();
     OperationScope(const OperationScope&) = delete;
     OperationScope& operator=(const OperationScope&) = delete;
 
 private:
-    Operation previous_;
-    SinkSwitches previousSwitches_;
+    OperationState previous_;
+};
+
+// The same operation writing into `target` as the describers' list: a
+// page's detail pane, a detail inside a listing.
+class DescribeIntoScope {
+public:
+    explicit DescribeIntoScope(ListTarget* target);
+    DescribeIntoScope(Operation op, ListTarget* target);
+    DescribeIntoScope(const DescribeIntoScope&) = delete;
+    DescribeIntoScope& operator=(const DescribeIntoScope&) = delete;
+
+private:
+    OperationScope scope_;
+};
+
+// The same operation with `list` as its default list: a check's error list
+// for the length of a pass, or none for a pass that must write nothing.
+class DefaultListScope {
+public:
+    explicit DefaultListScope(ListTarget* list);
+    DefaultListScope(const DefaultListScope&) = delete;
+    DefaultListScope& operator=(const DefaultListScope&) = delete;
+
+private:
+    OperationScope scope_;
 };
 
 Operation CurrentOperation();
@@ -66,5 +122,9 @@ bool InCheck();  // counting or booking
 // runs with a real default list, and books only in its cross reference.
 bool DescriberCounts();
 bool DescriberBooks();
+// The list lines go to when an operation names none.
+ListTarget* DefaultList();
+// The describers' list.
+ListTarget* DescriberTarget();
 
 }  // namespace engine

@@ -94,9 +94,10 @@ ListTarget* SilentTarget() {
 namespace {
 // A line to the printer, or to nobody; kept apart so that a list's line
 // does not pay for its frame.
-[[gnu::noinline]] int32_t PrintLineSlow(SinkState& s, ListTarget* target, std::string_view text) {
+[[gnu::noinline]] int32_t PrintLineSlow(EngineContext& c, ListTarget* target, std::string_view text) {
     LineOffsetScope lineOffset;
-    if (s.stopValue != 0) return s.stopValue;
+    if (c.running.LinesHeld()) return 1;
+    SinkState& s = c.sink;
     if (!target) return 0;
     PagePrinter& p = *s.printer;
     if (s.currentY + s.lineHeight >= p.PageHeight()) {
@@ -115,15 +116,17 @@ namespace {
 }  // namespace
 
 void PrintRule(int chars) {
-    SinkState& s = Ctx().sink;
-    if (!s.printer || s.stopValue != 0) return;
+    EngineContext& c = Ctx();
+    SinkState& s = c.sink;
+    if (!s.printer || c.running.LinesHeld()) return;
     s.printer->DrawLine(0, s.currentY - 2, chars * s.charWidth, s.currentY - 2);
 }
 
 int32_t PrintLine(ListTarget* target, std::string_view text) {
-    SinkState& s = Ctx().sink;
+    EngineContext& c = Ctx();
+    SinkState& s = c.sink;
     // A list's line, the describers' millions of them: the context is asked once.
-    if (s.stopValue == 0 && target && !s.printer) [[likely]] {
+    if (!c.running.LinesHeld() && target && !s.printer) [[likely]] {
         const int64_t offset = s.nextLineOffset;
         s.nextLineOffset = kNoFileOffset;
         if (offset == kNoFileOffset)
@@ -133,7 +136,7 @@ int32_t PrintLine(ListTarget* target, std::string_view text) {
         s.nextLineOffset = kNoFileOffset;
         return 0;
     }
-    return PrintLineSlow(s, target, text);
+    return PrintLineSlow(c, target, text);
 }
 
 void AddListLine(ListTarget* target, std::string_view text) {
@@ -142,13 +145,13 @@ void AddListLine(ListTarget* target, std::string_view text) {
         PrintLine(target, text);
         return;
     }
-    if (!target) target = Ctx().sink.defaultList;
+    if (!target) target = Ctx().running.DefaultList();
     if (target) Put(target, text, 0);
 }
 
 TreeItem AddTreeLine(TreeTarget* tree, TreeItem parent, std::string_view text) {
     if (Printing()) {
-        if (ListTarget* current = Ctx().describer.currentTarget) PrintLine(current, text);
+        if (ListTarget* current = Ctx().running.DescriberTarget()) PrintLine(current, text);
         return kTreeRoot;
     }
     if (!tree) return kTreeRoot;
@@ -188,10 +191,10 @@ CodeLineFate DecideCodeLine(ListTarget* target, uint32_t offset, bool singleDesc
     if (code == 0xFF && !older) tag |= kTagDamage;
     const bool shown = (!inUndo || (classMask & 0x80000000u) != 0) &&
                        (code == 0xFF && older ? (classMask & 0x10) != 0 : ClassShown(code, groupMask, classMask));
-    if (s.stopValue == -1) tag |= c.profile->tagCrossRef;
+    if (c.running.CrossReferenceLines()) tag |= c.profile->tagCrossRef;
     *tagOut = tag;
     CodeLineFate fate = CodeLineFate::Written;
-    if (!shown || (!s.printer && !older && s.stopValue > 0))
+    if (!shown || (!s.printer && !older && c.running.SoughtId() != 0))
         fate = CodeLineFate::Dropped;
     else if (!s.printer && !singleDescription && offset != 0 && !(tag & kTagDamage) && target->TakesPlacedCodeLines())
         fate = CodeLineFate::ByPlace;
@@ -218,17 +221,18 @@ void WriteCodeLine(ListTarget* target, std::string_view text, uint32_t tag, uint
 
 void AddItemDataLine(ListTarget* target, std::string_view text, uint32_t tag) {
     LineOffsetScope lineOffset;
-    SinkState& s = Ctx().sink;
-    if (s.printer) PrintLine(target, text);
-    if (ListTarget* list = target ? target : s.defaultList) Put(list, text, tag);
+    if (Ctx().sink.printer) PrintLine(target, text);
+    if (ListTarget* list = target ? target : Ctx().running.DefaultList()) Put(list, text, tag);
 }
 
 void AddErrorLine(ListTarget* target, std::string_view text, uint32_t tag) {
     LineOffsetScope lineOffset;  // a dropped finding drops its place too
-    SinkState& s = Ctx().sink;
-    if (s.usageList && (StartsWith(text, "Error.") || StartsWith(text, "Encountered"))) return;
+    EngineContext& c = Ctx();
+    SinkState& s = c.sink;
+    if (c.running.UsageList() && (StartsWith(text, "Error.") || StartsWith(text, "Encountered"))) return;
     const bool merges = target && (tag & kTagDamage) != 0;
-    const bool dropped = !target && s.defaultList && (tag & kTagPacket) != 0 && PacketTypeOf(tag & 0xFFFF) == 0x2E;
+    const bool dropped =
+        !target && c.running.DefaultList() && (tag & kTagPacket) != 0 && PacketTypeOf(tag & 0xFFFF) == 0x2E;
     if (!merges && !dropped) {
         AddItemDataLine(target, text, tag);
         return;

@@ -35,9 +35,6 @@ struct SinkState {
     // it from another's; none: the item data alone.
     int64_t highlightedPlace = kNoFileOffset;
     bool highlightFlag = false;
-    int32_t stopValue = 0;           // -1 cross reference; packet id while uses are sought
-    ListTarget* defaultList = nullptr;
-    bool usageList = false;
     int16_t invalidTextMarker = 0;   // 1 inside an undo area, -1 for one more line
     // File offset of the next line's first byte (a dump row); taken by the
     // next line that reaches a list, then back to none.
@@ -73,7 +70,8 @@ int64_t DumpOriginOffset(std::span<const uint8_t> bytes);
 // The next line written to a list is a dump row starting at `fileOffset`.
 void SetNextLineOffset(int64_t fileOffset);
 
-// Returns the stop value when it is non-zero (and writes nothing).
+// Returns 1, writing nothing, while lines are held (the cross reference
+// is built or uses are sought); else 0.
 int32_t PrintLine(ListTarget* target, std::string_view text);
 // While printing: a rule from the left edge across `chars` character
 // widths, just above the next line.

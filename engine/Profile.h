@@ -76,7 +76,7 @@ struct Profile {
     uint32_t tagDamage = 0x40000000;
     uint8_t tagBlockBits = 11;  // width of a text-block tag's block field
     // Code lines of the older inspector: 0xFF is a fixed-length code without
-    // the damage bit, and a shown line is added whatever the stop value.
+    // the damage bit, and a shown line is added also while uses are sought.
     bool olderCodeLines = false;
     std::span<const NameOverlay> nameOverlays;
     // The code-stream walker's variation points; none means Salvino's.

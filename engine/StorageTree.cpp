@@ -25,7 +25,7 @@ void AddStreamLine(TreeTarget* tree, TreeItem item, const std::string& text) {
     if (tree)
         AddTreeLine(tree, item, text);
     else
-        PrintLine(Ctx().describer.currentTarget, text);
+        PrintLine(Ctx().running.DescriberTarget(), text);
 }
 }  // namespace
 
@@ -54,7 +54,7 @@ TreeItem AddStorageNode(TreeTarget* tree, TreeItem parent, const storage::Elemen
         text = Format<Msg::StreamLineNumbered>(name.empty() ? 0u : static_cast<uint8_t>(name[0]),
                                                name.empty() ? "" : name.c_str() + 1, type, size, usize);
     if (tree) return tree->AppendChild(parent, text, 0);
-    PrintLine(Ctx().describer.currentTarget, text);
+    PrintLine(Ctx().running.DescriberTarget(), text);
     return kTreeRoot;
 }
 
@@ -87,7 +87,7 @@ void ShowStreamData(DocFile* f, TreeTarget* tree, const storage::Element& elemen
         return;
     }
 
-    ListTarget* current = Ctx().describer.currentTarget;
+    ListTarget* current = Ctx().running.DescriberTarget();
     size_t shown = data.size();
     if (current) {
         shown = std::min(shown, kPrintedBytes);

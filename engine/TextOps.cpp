@@ -153,23 +153,33 @@ WalkSideState WalkSideState::Own(DocFile* f, Operation op) {
     SinkSwitches clean;
     clean.describerTarget = s.operation.switches.describerTarget;
     s.operation = OperationState{op, clean};
+    s.filePos = -1;
     return s;
 }
 
-void WalkSideState::Restore(DocFile* f) const {
+namespace {
+// All but the operation, which the scope's OperationScope puts.
+void PutWalkSide(DocFile* f, const WalkSideState& s) {
     EngineContext& c = Ctx();
-    SwapInOperationState(operation);
-    if (profile) c.profile = profile;
-    c.sink.invalidTextMarker = invalidTextMarker;
-    c.sink.nextLineOffset = nextLineOffset;
-    c.sink.dumpOrigin = dumpOrigin;
-    c.check.undoLevel = undoLevel;
-    c.check.undoStart = undoStart;
-    c.check.undoMarkers = undoMarkers;
-    c.check.progress = progress;
-    c.doc.header = header;
-    if (f && filePos >= 0) SeekDocFile(f, filePos, 0);
+    if (s.profile) c.profile = s.profile;
+    c.sink.invalidTextMarker = s.invalidTextMarker;
+    c.sink.nextLineOffset = s.nextLineOffset;
+    c.sink.dumpOrigin = s.dumpOrigin;
+    c.check.undoLevel = s.undoLevel;
+    c.check.undoStart = s.undoStart;
+    c.check.undoMarkers = s.undoMarkers;
+    c.check.progress = s.progress;
+    c.doc.header = s.header;
+    if (f && s.filePos >= 0) SeekDocFile(f, s.filePos, 0);
 }
+}  // namespace
+
+WalkSideScope::WalkSideScope(DocFile* f, const WalkSideState& in)
+    : file_(f), outside_(WalkSideState::Save(f)), operation_(in.operation) {
+    PutWalkSide(f, in);
+}
+
+WalkSideScope::~WalkSideScope() { PutWalkSide(file_, outside_); }
 
 namespace {
 
@@ -193,10 +203,9 @@ int32_t ListCodeAt(DocFile* f, ListTarget* target, int64_t fileOffset, int mode,
                    uint32_t classMask, uint32_t length) {
     if (fileOffset <= 0 || fileOffset > 0x7FFFFFFF || !f) return 0;
     const auto offset = static_cast<uint32_t>(fileOffset);
-    const WalkSideState keep = WalkSideState::Save(f);
     // A row is made whenever it is drawn, also from the event loop of a
     // check's progress dialog: a listing of its own, nothing of the check's.
-    WalkSideState::Own(f, Operation::Listing).Restore(nullptr);
+    const WalkSideScope own(f, WalkSideState::Own(f, Operation::Listing));
     EngineContext& c = Ctx();
     // A walk of the list that begins at the item: the document area starts
     // there for its length. A dialog without a window stands for one that
@@ -204,9 +213,7 @@ int32_t ListCodeAt(DocFile* f, ListTarget* target, int64_t fileOffset, int mode,
     CProgressDialog quiet;
     c.check.progress = &quiet;
     for (int i = 0; i < 4; ++i) c.doc.header.bytes[4 + i] = static_cast<uint8_t>(offset >> (8 * i));
-    const int32_t r = WalkCodeStream(ListRequest(f, target, mode, groupMask, classMask, length));
-    keep.Restore(f);
-    return r;
+    return WalkCodeStream(ListRequest(f, target, mode, groupMask, classMask, length));
 }
 
 int32_t ListDocumentCodes(DocFile* f, ListTarget* target, int mode, uint32_t groupMask,
@@ -229,8 +236,7 @@ int32_t DescribeCodeAt(DocFile* f, ListTarget* target, uint32_t start, int64_t f
     // A detail of its own, whatever runs around it (a fill that ends from
     // the event loop of a check's dialog shows its first line's detail):
     // it neither books nor counts into that operation, nor moves its walk.
-    const WalkSideState keep = WalkSideState::Save(f);
-    WalkSideState::Own(f, Operation::Detail).Restore(nullptr);
+    const WalkSideScope own(f, WalkSideState::Own(f, Operation::Detail));
     CodeWalkRequest rq;
     rq.file = f;
     rq.sink = target;
@@ -240,17 +246,14 @@ int32_t DescribeCodeAt(DocFile* f, ListTarget* target, uint32_t start, int64_t f
     rq.groupMask = kAllOnes;
     rq.classMask = kAllOnes;
     rq.length = length;
-    const int32_t r = WalkCodeStream(rq);
-    keep.Restore(f);
-    return r;
+    return WalkCodeStream(rq);
 }
 
 int32_t SearchDocumentText(DocFile* f, uint32_t start, uint32_t length, const char* text,
                            bool caseSensitive) {
     // A search of its own: the walk ends at its hit, and nothing of where it
     // ended (an undo area's marking, the file position) is left behind.
-    const WalkSideState keep = WalkSideState::Save(f);
-    WalkSideState::Own(f, Operation::Listing).Restore(nullptr);
+    const WalkSideScope own(f, WalkSideState::Own(f, Operation::Listing));
     CodeWalkRequest rq;
     rq.file = f;
     rq.startOffset = start;
@@ -260,9 +263,7 @@ int32_t SearchDocumentText(DocFile* f, uint32_t start, uint32_t length, const ch
     rq.length = length;
     rq.searchText = text ? text : "";
     rq.caseSensitive = caseSensitive;
-    const int32_t r = WalkCodeStream(rq);
-    keep.Restore(f);
-    return r;
+    return WalkCodeStream(rq);
 }
 
 int ScrambleTextBlock(DocFile* f, ListTarget* results, uint32_t offset, uint32_t size) {

@@ -42,10 +42,24 @@ struct WalkSideState {
 
     static WalkSideState Save(DocFile* f);
     // The state as now, as the walk of an operation `op` of its own: clean
-    // switches (no stop value, no default list, no usage list), the
-    // describer target kept.
+    // switches (no packet sought, no default list, no usage list), the
+    // describer target kept, the file position where the walk seeks it.
     static WalkSideState Own(DocFile* f, Operation op);
-    void Restore(DocFile* f) const;
+};
+
+// Puts a walk's state in force for its length, and the state it found back
+// on every way out.
+class WalkSideScope {
+public:
+    WalkSideScope(DocFile* f, const WalkSideState& in);
+    ~WalkSideScope();
+    WalkSideScope(const WalkSideScope&) = delete;
+    WalkSideScope& operator=(const WalkSideScope&) = delete;
+
+private:
+    DocFile* file_;
+    WalkSideState outside_;
+    OperationScope operation_;
 };
 
 // The code list of the body. Loads the packet table first when it is not.

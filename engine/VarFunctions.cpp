@@ -34,12 +34,12 @@ void Dump(std::span<const uint8_t> bytes, ListTarget* sink) {
 }
 
 // Uses of packets are counted by the check's counting pass alone: the walk
-// of the body with the check's list as default list and the stop value 0.
-// A single description, a listing, the cross-reference pass (stop value -1)
-// and a usage list (stop value = the packet sought) count nothing.
+// of the body with the check's list as default list and its lines not held.
+// A single description, a listing, the cross-reference pass and a usage
+// list (a packet sought) count nothing.
 bool CountsUses(bool singleDescription) {
-    const SinkState& s = Ctx().sink;
-    return s.stopValue == 0 && s.defaultList != nullptr && !singleDescription;
+    const RunningOperation& r = Ctx().running;
+    return !r.LinesHeld() && r.DefaultList() != nullptr && !singleDescription;
 }
 
 struct FlagLine {
@@ -134,8 +134,7 @@ void HandlePrefixIds(std::span<const uint8_t> fn, uint32_t n, ListTarget* sink,
     const bool counting = CountsUses(singleDescription);
     for (uint32_t i = 0; i < n; ++i) {
         const uint32_t id = GetU16(fn, 6 + 2 * i);
-        const int32_t stop = c.sink.stopValue;
-        if (stop == 0) {
+        if (!c.running.LinesHeld()) {
             if (sink) {
                 const std::string type =
                     id == 0 ? "" : PacketTypeName(packets[id].entry.Type(), id);
@@ -144,15 +143,15 @@ void HandlePrefixIds(std::span<const uint8_t> fn, uint32_t n, ListTarget* sink,
                                    type.c_str()),
                             kTagPacket + id);
             }
-        } else if (stop == -1) {
+        } else if (c.running.CrossReferenceLines()) {
             if (!c.check.refs.empty() && id > 0 && id < count)
                 c.profile->refCounter->Book(0xFFFF, kRefBody, 0xFF, id, offset);
-        } else if (stop > 0 && id == static_cast<uint32_t>(stop)) {
-            // The numbered name line reaches the usage list only while the
-            // stop value is -1.
+        } else if (id == c.running.SoughtId()) {
+            // The found use's name line reaches the usage list numbered, as
+            // the cross reference writes it.
             SinkSwitches numbered = CurrentSwitches();
-            numbered.stopValue = -1;
-            OperationScope scope(CurrentOperation(), numbered);
+            numbered.soughtId = 0;
+            OperationScope scope(Operation::UsageFound, numbered);
             VariableFunctionName(VarFunctionKey(GetU8(fn, 0), GetU8(fn, 1)), sink, offset,
                                  singleDescription, groupMask, classMask);
         }
@@ -206,7 +205,7 @@ int DescribeVariableFunction(std::span<const uint8_t> item, ListTarget* sink,
     const uint32_t size = GetU16(item, 2);
     const auto fn = item.first(std::min<size_t>(size, item.size()));
     // The booking walk numbers every function it describes.
-    if (c.check.ahead.on && !sink && !singleDescription && c.sink.stopValue == 0) ++c.check.ahead.functions;
+    if (c.check.ahead.on && !sink && !singleDescription && !c.running.LinesHeld()) ++c.check.ahead.functions;
 
     if (singleDescription && mode != kModeHex)
         PrintLine(sink, FormatLine(SharedText(Msg::VariableCode), group, sub).View());
@@ -217,9 +216,9 @@ int DescribeVariableFunction(std::span<const uint8_t> item, ListTarget* sink,
         return 1;
     }
     // A plain listing, search, scramble or extraction needs the name line only.
-    if (c.sink.stopValue == 0 && !singleDescription && c.sink.defaultList == nullptr) return 1;
+    if (!c.running.LinesHeld() && !singleDescription && c.running.DefaultList() == nullptr) return 1;
 
-    if (c.sink.stopValue == 0 && sink) PrintLine(sink, FormatLine(SharedText(Msg::FunctionSize), size).View());
+    if (!c.running.LinesHeld() && sink) PrintLine(sink, FormatLine(SharedText(Msg::FunctionSize), size).View());
     const bool hasIds = FunctionFlagsText(GetU8(fn, 4), sink) != 0;
     if (size < 10) {
         AddListLine(sink, Text(Msg::FunctionLengthTooSmall));
@@ -247,10 +246,10 @@ int DescribeVariableFunction(std::span<const uint8_t> item, ListTarget* sink,
                 return 0;
             }
         }
-        if (c.operation == Operation::RepairProbe) RecordFunctionProbe(n, fn);
+        if (c.running.Op() == Operation::RepairProbe) RecordFunctionProbe(n, fn);
         HandlePrefixIds(fn, n, sink, singleDescription, offset, groupMask, classMask);
     }
-    if (c.sink.stopValue != 0) return 1;
+    if (c.running.LinesHeld()) return 1;
 
     if (group != kTableGroup) {
         if (sink && mode != kModeHex)
@@ -265,11 +264,11 @@ int DescribeVariableFunction(std::span<const uint8_t> item, ListTarget* sink,
 
 int QuietVariableFunction(std::span<const uint8_t> fn, uint32_t offset) {
     EngineContext& c = Ctx();
-    const int32_t stop = c.sink.stopValue;
-    if (stop > 0 || c.operation == Operation::RepairProbe) return -1;
+    const RunningOperation& run = c.running;
+    if (run.SoughtId() != 0 || run.Op() == Operation::RepairProbe) return -1;
     // Without a default list a walk that counts nothing needs the name alone,
     // and a name for no sink only ends an undo area's marking.
-    if (stop == 0 && c.sink.defaultList == nullptr) {
+    if (!run.LinesHeld() && run.DefaultList() == nullptr) {
         if (c.sink.invalidTextMarker == -1) c.sink.invalidTextMarker = 0;
         c.sink.nextLineOffset = kNoFileOffset;
         return 1;
@@ -290,13 +289,13 @@ int QuietVariableFunction(std::span<const uint8_t> fn, uint32_t offset) {
     const auto count = static_cast<uint32_t>(packets.size());
     for (uint32_t i = 0; i < n; ++i)
         if (uint32_t{b[6 + 2 * i]} + (uint32_t{b[7 + 2 * i]} << 8) >= count) return -1;
-    if (stop == 0 && (b[0] == kTableGroup || (uint32_t{b[dataArea]} + (uint32_t{b[dataArea + 1]} << 8)) >= size))
+    if (!run.LinesHeld() && (b[0] == kTableGroup || (uint32_t{b[dataArea]} + (uint32_t{b[dataArea + 1]} << 8)) >= size))
         return -1;
 
     if (c.sink.invalidTextMarker == -1) c.sink.invalidTextMarker = 0;
     c.sink.nextLineOffset = kNoFileOffset;
     const ReferenceCounter& counter = *c.profile->refCounter;
-    if (stop == -1) {
+    if (run.CrossReferenceLines()) {
         ++c.check.usageNumber;
         if (c.check.refs.empty()) return 1;
         for (uint32_t i = 0; i < n; ++i) {
@@ -332,7 +331,7 @@ void VariableFunctionName(uint32_t key, ListTarget* sink, uint32_t offset, bool 
     if (!sink) {
         // The name reaches nothing; the numbering and the undo marking go on.
         if (singleDescription) return;
-        if (c.sink.stopValue == -1) ++c.check.usageNumber;
+        if (c.running.CrossReferenceLines()) ++c.check.usageNumber;
         AddCodeLine(nullptr, {}, offset, false, groupMask, classMask, static_cast<uint8_t>(key));
         return;
     }
@@ -342,7 +341,7 @@ void VariableFunctionName(uint32_t key, ListTarget* sink, uint32_t offset, bool 
         ShowCodeTitle(sink, text);
         return;
     }
-    if (c.sink.stopValue == -1) {
+    if (c.running.CrossReferenceLines()) {
         ++c.check.usageNumber;
         const auto number = static_cast<unsigned>(c.check.usageNumber);
         AddCodeLineMade(
@@ -430,7 +429,7 @@ int DescribeEmbeddedSubfunctions(uint32_t length, std::span<const uint8_t> bytes
 
 void HexDumpFunction(std::span<const uint8_t> function) {
     Dump(function.first(std::min<size_t>(GetU16(function, 2), function.size())),
-         Ctx().describer.currentTarget);
+         Ctx().running.DescriberTarget());
 }
 
 }  // namespace engine

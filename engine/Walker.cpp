@@ -420,8 +420,8 @@ Walk::Step Walk::CutOff(uint32_t offset) {
         return End(0);
     }
     // OpenCorruptRange has reported it already when it returned 1.
-    const SinkState& sink = Ctx().sink;
-    const bool reported = wasValid && sink.stopValue == -1 && !RealList(sink.defaultList);
+    const RunningOperation& running = Ctx().running;
+    const bool reported = wasValid && running.CrossReferenceLines() && !RealList(running.DefaultList());
     if (!reported) ReportDocCorrupt(rq_.sink, offset);
     return End(1);
 }
@@ -448,7 +448,7 @@ Walk::Step Walk::DescribeDamagedPlace() {
         count = std::min(count, r.end > r.start ? r.end - r.start : 0);
         break;
     }
-    HexDump(count, std::span<const uint8_t>(window_, fill_), Ctx().describer.currentTarget);
+    HexDump(count, std::span<const uint8_t>(window_, fill_), Ctx().running.DescriberTarget());
     return End(0);
 }
 
@@ -565,7 +565,7 @@ Walk::Step Walk::Variable(uint8_t c) {
     const auto size = static_cast<int16_t>(GetU16(window, pos_ + 2));
     const uint32_t span = static_cast<uint32_t>(size) + (oldLayout_ ? 4 : 0);
     const bool resync = stretch_.checkOrExtract;
-    const SinkState& sink = Ctx().sink;
+    const RunningOperation& running = Ctx().running;
 
     if (size > 0 && pos_ + span <= fill_) {
         bool trailerRight = false;
@@ -602,7 +602,7 @@ Walk::Step Walk::Variable(uint8_t c) {
                 kind = WalkDamage::Refused;
             }
         } else if (!trailerRight && !oldLayout_) {
-            if (stretch_.valid && sink.stopValue == 0 && !RealList(sink.defaultList))
+            if (stretch_.valid && !running.LinesHeld() && !RealList(running.DefaultList()))
                 AddCodeLineMade(
                     rq_.sink, [offset] { return Format<Msg::InvalidFunctionAt>(offset); }, offset, single_,
                     rq_.groupMask, rq_.classMask, 0xFF);
@@ -751,11 +751,12 @@ uint32_t Walk::QuietItems(uint32_t from, uint32_t stop) {
 // to step.
 bool Walk::Places() const {
     const SinkState& s = *sinkState_;
+    const RunningOperation& running = Ctx().running;
     // A line at offset 0 (a header that puts the document area there) is
     // written with its text: the byte-wise walk takes it.
     return stretch_.valid && (s.invalidTextMarker == 0 || s.invalidTextMarker == 1) &&
            s.nextLineOffset == kNoFileOffset && !s.printer &&
-           s.stopValue == 0 && !s.defaultList && !progress_ && Offset() != 0 && !(run_.pending && run_.Start() == 0);
+           !running.LinesHeld() && !running.DefaultList() && !progress_ && Offset() != 0 && !(run_.pending && run_.Start() == 0);
 }
 
 // The lines PlacedItems gives by place, on their way to the sink a batch
@@ -981,7 +982,7 @@ int32_t Walk::Run() {
             shownCodes_[static_cast<size_t>(c)] =
                 CodeClassShown(static_cast<uint8_t>(c), rq_.groupMask, rq_.classMask);
     const bool wantProgress = rq_.captionId != 0 || rq_.extract || startOffset_ == 0;
-    stretch_.checkOrExtract = rq_.extract || rq_.scramble || RealList(ctx.sink.defaultList);
+    stretch_.checkOrExtract = rq_.extract || rq_.scramble || RealList(Ctx().running.DefaultList());
 
     ctx.sink.invalidTextMarker = 0;
     ctx.check.undoLevel = 0;
@@ -1175,23 +1176,23 @@ int OpenCorruptRange(CorruptStretch& stretch, DocFile*, ListTarget* sink, uint32
     stretch.valid = false;
     ctx.check.undoStart = 0;
     stretch.start = offset;
-    if (RealList(ctx.sink.defaultList)) ++ctx.check.otherFindings;
-    if (ctx.sink.stopValue != -1) return 0;
+    if (RealList(ctx.running.DefaultList())) ++ctx.check.otherFindings;
+    if (!ctx.running.CrossReferenceLines()) return 0;
     if (message && packetId) {
         AddErrorLine(sink, message, kTagPacket + static_cast<uint32_t>(packetId));
         return 0;
     }
-    if (stretch.checkOrExtract && !RealList(ctx.sink.defaultList)) return 0;
+    if (stretch.checkOrExtract && !RealList(ctx.running.DefaultList())) return 0;
     ReportDocCorrupt(sink, offset);
-    return RealList(ctx.sink.defaultList) ? 0 : 1;
+    return RealList(ctx.running.DefaultList()) ? 0 : 1;
 }
 
 void CloseCorruptRange(CorruptStretch& stretch, uint16_t owner, uint16_t block, uint32_t start,
                        uint32_t end) {
     if (stretch.valid) return;
     stretch.valid = true;
-    const SinkState& sink = Ctx().sink;
-    if (sink.stopValue == -1 && RealList(sink.defaultList))
+    const RunningOperation& running = Ctx().running;
+    if (running.CrossReferenceLines() && RealList(running.DefaultList()))
         AppendInvalidRange(owner, block, start, end > start ? end - start : 0);
 }
 

@@ -76,7 +76,7 @@ inline void RunTwice(const Input& in, const std::function<void(engine::DocFile*,
     if (f && header.IsGraphics()) graphics::StartQwgReader(f);
     if (!f) f = engine::OpenDocFile(in.path, engine::kOpenRead | engine::kOpenIgnored);
     if (!f) return;
-    engine::Ctx().sink.defaultList = nullptr;
+    c.DropDefaultList();
     pass(f, c);
     const Lines first = Take(c);
     pass(f, c);

@@ -157,9 +157,10 @@ void RunEntryPoints(const std::string& path) {
     }
     std::string text;
     engine::ShowFileFormat(f, &text, &ctx.tree, header);
-    engine::Ctx().describer.currentTarget = &ctx.detail;
-    engine::ShowFileFormat(f, &text, nullptr, header);
-    engine::Ctx().describer.currentTarget = nullptr;
+    {
+        const engine::DescribeIntoScope into(&ctx.detail);
+        engine::ShowFileFormat(f, &text, nullptr, header);
+    }
     CheckTwice(f, ctx);
     // The repair never changes the file it reads.
     const std::vector<uint8_t> before = testsupport::ReadFileBytes(path);

@@ -63,17 +63,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int readOnly = 0, verdict = 0;
     engine::DocFile* f = engine::OpenDocument(path, &header, &readOnly, &verdict);
     if (!f) std::abort();  // the builder's documents always open
-    engine::Ctx().sink.defaultList = nullptr;
+    const engine::DefaultListScope noDefaultList(nullptr);
     const uint32_t body = header.DocOffset();
     for (int mode : {engine::kModeHex, engine::kModeDecoded})
         legacy::ScanCodeStream(f, &c.list, 0, mode, 0xFFFFFFFF, 0xFFFFFFFF, engine::kWalkToEnd, true,
                                nullptr, false);
     c.log.Clear();
     c.list.lines.clear();
-    engine::Ctx().describer.currentTarget = &c.detail;
-    legacy::ScanCodeStream(f, &c.detail, body + 1, engine::kModeDecoded, 0xFFFFFFFF, 0xFFFFFFFF,
-                           engine::kWalkToEnd, false, nullptr, false);
-    engine::Ctx().describer.currentTarget = nullptr;
+    {
+        const engine::DescribeIntoScope into(&c.detail);
+        legacy::ScanCodeStream(f, &c.detail, body + 1, engine::kModeDecoded, 0xFFFFFFFF, 0xFFFFFFFF,
+                               engine::kWalkToEnd, false, nullptr, false);
+    }
     legacy::SearchText(f, 0, engine::kWalkToEnd, "ab", false);
     c.log.Clear();
     c.detail.lines.clear();

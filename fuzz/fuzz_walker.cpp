@@ -102,18 +102,18 @@ void SameByPlace(engine::DocFile* f, int mode, uint32_t groupMask, uint32_t clas
     }
 }
 
-int32_t CheckPass(engine::DocFile* f, testsupport::ScopedContext& c, int32_t stop, engine::ListTarget* sink) {
-    engine::EngineContext& e = engine::Ctx();
-    e.sink.defaultList = stop > 0 ? nullptr : &c.defaultList;
-    e.sink.stopValue = stop;
+// The check's counting and cross reference, or a usage walk seeking `sought`.
+int32_t CheckPass(engine::DocFile* f, testsupport::ScopedContext& c, engine::Operation op, uint32_t sought,
+                  engine::ListTarget* sink) {
+    engine::SinkSwitches switches;
+    switches.defaultList = sought != 0 ? nullptr : &c.defaultList;
+    switches.soughtId = sought;
+    const engine::OperationScope scope(op, switches);
     engine::CodeWalkRequest rq;
     rq.file = f;
     rq.sink = sink;
     rq.groupMask = rq.classMask = 0xFFFFFFFF;
-    const int32_t r = engine::WalkCodeStream(rq);
-    e.sink.stopValue = 0;
-    e.sink.defaultList = nullptr;
-    return r;
+    return engine::WalkCodeStream(rq);
 }
 
 void Walk(const std::string& path, uint32_t bodySize) {
@@ -122,7 +122,7 @@ void Walk(const std::string& path, uint32_t bodySize) {
     int readOnly = 0, verdict = 0;
     engine::DocFile* f = engine::OpenDocument(path, &header, &readOnly, &verdict);
     if (!f) std::abort();  // the builder's documents always open
-    engine::Ctx().sink.defaultList = nullptr;
+    const engine::DefaultListScope noDefaultList(nullptr);
     const uint32_t body = header.DocOffset();
     const uint32_t end = body + bodySize;
 
@@ -135,9 +135,9 @@ void Walk(const std::string& path, uint32_t bodySize) {
 
     c.log.Clear();
     c.list.lines.clear();
-    CheckPass(f, c, 0, nullptr);
-    CheckPass(f, c, -1, nullptr);
-    CheckPass(f, c, 1, &c.list);
+    CheckPass(f, c, engine::Operation::CheckCount, 0, nullptr);
+    CheckPass(f, c, engine::Operation::CheckBook, 0, nullptr);
+    CheckPass(f, c, engine::Operation::UsageList, 1, &c.list);
 
     // What the doubles record is dropped between walks: a straddling body
     // makes long listings.
@@ -148,21 +148,22 @@ void Walk(const std::string& path, uint32_t bodySize) {
         c.defaultList.lines.clear();
     };
     drop();
-    engine::Ctx().describer.currentTarget = &c.detail;
-    const uint32_t places[] = {body, body + 1, body + bodySize / 2, end > 0 ? end - 1 : 0, end, end + 5};
-    for (uint32_t at : places)
-        for (int mode : {engine::kModeHex, engine::kModeDecoded}) {
-            engine::DescribeCodeAt(f, &c.detail, at, mode, engine::kWalkToEnd);
-            drop();
-        }
-    // Damaged places dump up to a window each: the last byte, and the first
-    // booked range.
-    engine::DescribeCodeAt(f, &c.detail, engine::kTagDamage | (end > 0 ? end - 1 : 0), engine::kModeDecoded,
-                           engine::kWalkToEnd);
-    if (!engine::Ctx().check.ranges.empty())
-        engine::DescribeCodeAt(f, &c.detail, engine::kTagDamage | engine::Ctx().check.ranges[0].start,
-                               engine::kModeHex, engine::kWalkToEnd);
-    engine::Ctx().describer.currentTarget = nullptr;
+    {
+        const engine::DescribeIntoScope into(&c.detail);
+        const uint32_t places[] = {body, body + 1, body + bodySize / 2, end > 0 ? end - 1 : 0, end, end + 5};
+        for (uint32_t at : places)
+            for (int mode : {engine::kModeHex, engine::kModeDecoded}) {
+                engine::DescribeCodeAt(f, &c.detail, at, mode, engine::kWalkToEnd);
+                drop();
+            }
+        // Damaged places dump up to a window each: the last byte, and the first
+        // booked range.
+        engine::DescribeCodeAt(f, &c.detail, engine::kTagDamage | (end > 0 ? end - 1 : 0), engine::kModeDecoded,
+                               engine::kWalkToEnd);
+        if (!engine::Ctx().check.ranges.empty())
+            engine::DescribeCodeAt(f, &c.detail, engine::kTagDamage | engine::Ctx().check.ranges[0].start,
+                                   engine::kModeHex, engine::kWalkToEnd);
+    }
     drop();
 
     engine::SearchDocumentText(f, 0, engine::kWalkToEnd, "ab", false);

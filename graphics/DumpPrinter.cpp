@@ -173,7 +173,7 @@ void DumpPrinter::EmitFormatted(const char* fmt, ...) {
 
 bool DumpPrinter::ErrorTaken() const {
     const GraphicsState& g = Gfx();
-    return engine::Ctx().sink.defaultList || (g.sink && !g.headerLinesOff);
+    return engine::Ctx().running.DefaultList() || (g.sink && !g.headerLinesOff);
 }
 
 void DumpPrinter::EmitErrorLine() {
@@ -183,10 +183,10 @@ void DumpPrinter::EmitErrorLine() {
     const engine::EngineContext& c = engine::Ctx();
     // The kind bits stay clean whatever the index or offset.
     const uint32_t mask = c.profile->tagOffsetMask;
-    if (c.sink.defaultList) {
+    if (engine::ListTarget* errors = engine::Ctx().running.DefaultList()) {
         // Before the first record header the line belongs to record 0.
         const uint32_t index = g.recordCounter == 0 ? 0 : g.recordCounter - 1;
-        engine::AddDataLine(c.sink.defaultList, line_, engine::kTagDamage | (index & mask));
+        engine::AddDataLine(errors, line_, engine::kTagDamage | (index & mask));
     } else if (g.sink && !g.headerLinesOff) {
         engine::AddDataLine(g.sink, line_, engine::kTagDamage | (g.recordEnd & mask));
     }

@@ -48,14 +48,6 @@ void DumpAllRecords(uint8_t product, uint8_t fileType, uint32_t mask33to64, uint
         DumpQwgRecords(mask33to64, mask1to32, single, mode);
 }
 
-// Sets aside the check's error list for the length of a pass that must
-// write nothing.
-struct NoDefaultList {
-    NoDefaultList() : saved(engine::Ctx().sink.defaultList) { engine::Ctx().sink.defaultList = nullptr; }
-    ~NoDefaultList() { engine::Ctx().sink.defaultList = saved; }
-    engine::ListTarget* saved;
-};
-
 // Reads, writing nothing, the top-level records up to the first one that
 // starts at or after `offset`, so that what the records before it set
 // (precision, extents, what handlers keep) holds for its detail; inside an
@@ -65,7 +57,8 @@ struct NoDefaultList {
 // that holds the stop starts, or kNoRecordLimit.
 uint32_t QuietWalkTo(uint32_t offset, uint32_t docStart) {
     GraphicsState& g = Gfx();
-    NoDefaultList silent;
+    // The check's error list is set aside: this pass writes nothing.
+    const engine::DefaultListScope silent(nullptr);
     const uint16_t flags = g.dumpFlags;
     uint32_t start = docStart;
     const std::shared_ptr<QuietPlace> place = g.place;
@@ -158,7 +151,8 @@ int DumpQwgRecordAt(engine::DocFile* file, engine::ListTarget* sink, uint32_t it
         StartPass(file, base, false, true, mode == kModeHex ? (kDumpHeaderHex | kDumpPlainLines) : kDumpPlainLines);
     uint8_t product = 0, fileType = 0;
     {
-        NoDefaultList silent;
+        // The check's error list is set aside: this pass writes nothing.
+        const engine::DefaultListScope silent(nullptr);
         if (!ReadFilePrefix(&product, &fileType, base)) return 0;
     }
     const uint32_t offset = engine::OffsetOf(itemData);
@@ -201,7 +195,7 @@ int ListQwgRecords(engine::DocFile* file, engine::ListTarget* sink, int, uint32_
 }
 
 int CheckQwgRecords(engine::DocFile* file, engine::ListTarget* errorList, uint32_t base) {
-    engine::Ctx().sink.defaultList = errorList;
+    const engine::DefaultListScope errors(errorList);
     StartPass(file, base, true, false, kDumpOutline);
     uint8_t product = 0, fileType = 0;
     int result = 0;
@@ -209,7 +203,6 @@ int CheckQwgRecords(engine::DocFile* file, engine::ListTarget* errorList, uint32
         DumpAllRecords(product, fileType, kAllTypes, kAllTypes, false, kModeDecoded, base);
         result = 1;
     }
-    engine::Ctx().sink.defaultList = nullptr;
     return result;
 }
 

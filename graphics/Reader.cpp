@@ -146,7 +146,7 @@ int ReadQwgByte() {
         g.out.EmitLine(text);
         // The check has no sink of its own: its lines go to the error
         // list, also while they are printed.
-        engine::AddListLine(g.sink ? g.sink : engine::Ctx().sink.defaultList, text);
+        engine::AddListLine(g.sink ? g.sink : engine::Ctx().running.DefaultList(), text);
     }
     g.endOfData = true;
     return -1;

@@ -188,54 +188,81 @@ void DumpNameList(const std::vector<Entry>& entries) {
     }
 }
 
+// What a stream read inside another's entry changes of the dumper's state,
+// put back on every way out. What the handlers keep belongs to the stream it
+// was read from: the nested one starts with none of it.
+class NestedStreamScope {
+public:
+    NestedStreamScope()
+        : g_(Gfx()),
+          base_(g_.base),
+          recordLimit_(g_.recordLimit),
+          recordEnd_(g_.recordEnd),
+          quiet_(g_.quiet),
+          precision_(g_.precision),
+          extents_(g_.extents),
+          transform_(g_.transform),
+          capsules_(std::move(g_.capsules)),
+          imageIndex_(g_.imageIndex),
+          chartType_(g_.chartType),
+          textKind_(g_.textKind) {
+        const GraphicsState fresh;
+        g_.capsules.clear();
+        g_.imageIndex = fresh.imageIndex;
+        g_.chartType = fresh.chartType;
+        g_.textKind = fresh.textKind;
+        g_.precision = fresh.precision;
+        g_.extents = fresh.extents;
+    }
+    ~NestedStreamScope() {
+        g_.base = base_;
+        g_.recordLimit = recordLimit_;
+        g_.recordEnd = recordEnd_;
+        g_.quiet = quiet_;
+        g_.precision = precision_;
+        g_.extents = extents_;
+        g_.transform = transform_;
+        g_.capsules = std::move(capsules_);
+        g_.imageIndex = imageIndex_;
+        g_.chartType = chartType_;
+        g_.textKind = textKind_;
+    }
+    NestedStreamScope(const NestedStreamScope&) = delete;
+    NestedStreamScope& operator=(const NestedStreamScope&) = delete;
+
+private:
+    GraphicsState& g_;
+    const uint32_t base_, recordLimit_, recordEnd_;
+    const bool quiet_;
+    const Precision precision_;
+    const ImageExtents extents_;
+    const Transformation transform_;
+    std::vector<CapsuleEntry> capsules_;
+    const uint32_t imageIndex_;
+    const uint8_t chartType_, textKind_;
+};
+
 // The entry's data as a graphics stream of its own: its base is where the
 // data starts, and no header is read at or past the data end. The outer
 // walk then goes on with its own base after the data.
 void DumpNestedGraphic(uint32_t mask33to64, uint32_t mask1to32, uint32_t length) {
     GraphicsState& g = Gfx();
-    const uint32_t outerBase = g.base;
     const uint32_t resume = g.bytePosition + length;
-    const uint32_t savedLimit = g.recordLimit;
-    const uint32_t savedEnd = g.recordEnd;
-    const bool savedQuiet = g.quiet;
-    const Precision savedPrecision = g.precision;
-    const ImageExtents savedExtents = g.extents;
-    const Transformation savedTransform = g.transform;
-    // What the handlers keep belongs to the stream it was read from.
-    std::vector<CapsuleEntry> savedCapsules = std::move(g.capsules);
-    const uint32_t savedImageIndex = g.imageIndex;
-    const uint8_t savedChartType = g.chartType, savedTextKind = g.textKind;
-    const GraphicsState fresh;
-    g.capsules.clear();
-    g.imageIndex = fresh.imageIndex;
-    g.chartType = fresh.chartType;
-    g.textKind = fresh.textKind;
-    g.precision = fresh.precision;
-    g.extents = fresh.extents;
-
-    // The reader's buffer belongs to its base: a seek under a new base refills it.
-    g.base = outerBase + g.bytePosition;
-    g.bytePosition = 0;
-    if (ReadFilePrefix(nullptr, nullptr, g.base)) {
-        g.recordLimit = length;
-        DumpQwgRecords(mask33to64, mask1to32, false, kModeDecoded);
+    bool ended = false;
+    {
+        const NestedStreamScope nested;
+        // The reader's buffer belongs to its base: a seek under a new base refills it.
+        g.base += g.bytePosition;
+        g.bytePosition = 0;
+        if (ReadFilePrefix(nullptr, nullptr, g.base)) {
+            g.recordLimit = length;
+            DumpQwgRecords(mask33to64, mask1to32, false, kModeDecoded);
+        }
+        // The data ended inside the entry: the outer walk ends too. An end met
+        // only past the entry (a prefix longer than the entry) is the outer
+        // walk's to find.
+        ended = g.endOfData && g.bytePosition <= length;
     }
-    // The data ended inside the entry: the outer walk ends too. An end met
-    // only past the entry (a prefix longer than the entry) is the outer
-    // walk's to find.
-    const bool ended = g.endOfData && g.bytePosition <= length;
-
-    g.base = outerBase;
-    g.recordLimit = savedLimit;
-    g.recordEnd = savedEnd;
-    g.quiet = savedQuiet;
-    g.precision = savedPrecision;
-    g.extents = savedExtents;
-    g.transform = savedTransform;
-    g.capsules = std::move(savedCapsules);
-    g.imageIndex = savedImageIndex;
-    g.chartType = savedChartType;
-    g.textKind = savedTextKind;
     g.bytePosition = resume;
     g.endOfData = ended || QwgReaderSeek(g.file, resume, 0) < 0;
 }

@@ -414,8 +414,7 @@ void CodeListFill::Yield() { stack_->Leave(false); }
 
 void CodeListFill::Resume() {
     engine::DocFile* f = request_.file;
-    outside_ = engine::WalkSideState::Save(f);
-    own_.Restore(f);
+    const engine::WalkSideScope step(f, own_);
     if (f) {
         reads_->next = f->faults;
         f->faults = reads_.get();
@@ -426,7 +425,6 @@ void CodeListFill::Resume() {
     running_ = false;
     if (f) f->faults = reads_->next;
     if (!done_) own_ = engine::WalkSideState::Save(f);
-    outside_.Restore(f);
 }
 
 void CodeListFill::Abort() {

@@ -209,7 +209,6 @@ private:
     std::unique_ptr<Sink> forward_;
     std::unique_ptr<engine::CProgressDialog> progress_;
     engine::WalkSideState own_;
-    engine::WalkSideState outside_;
     struct Stack;
     std::unique_ptr<Stack> stack_;
     std::chrono::steady_clock::time_point deadline_;

@@ -1,6 +1,7 @@
 #include "sheet/CodesPage.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QCheckBox>
 #include <QTimer>
@@ -19,6 +20,7 @@
 #include "engine/Format.h"
 #include "engine/OutputSink.h"
 #include "engine/PacketNames.h"
+#include "engine/Session.h"
 #include "engine/TextOps.h"
 #include "engine/Walker.h"
 #include "graphics/Dumper.h"
@@ -46,20 +48,12 @@ constexpr uint32_t kItemWalk = 0x40000;
 // The Sub Document page's header is the engine's around each of its calls.
 class CCodesPage::HeaderInForce {
 public:
-    explicit HeaderInForce(const CCodesPage& page) : active_(page.SubDocument()) {
-        if (!active_) return;
-        saved_ = engine::Ctx().doc.header;
-        engine::Ctx().doc.header = page.SubHeader();
+    explicit HeaderInForce(const CCodesPage& page) {
+        if (page.SubDocument()) scope_.emplace(page.SubHeader());
     }
-    ~HeaderInForce() {
-        if (active_) engine::Ctx().doc.header = saved_;
-    }
-    HeaderInForce(const HeaderInForce&) = delete;
-    HeaderInForce& operator=(const HeaderInForce&) = delete;
 
 private:
-    bool active_;
-    engine::FileHeader saved_;
+    std::optional<engine::HeaderScope> scope_;
 };
 
 CCodesPage::CCodesPage(CTabSheet& sheet, SheetDialogs& dialogs, int index, QWidget* parent)
@@ -140,7 +134,7 @@ uint32_t CCodesPage::Length() const {
 }
 
 engine::FileHeader CCodesPage::SubHeader() const {
-    engine::FileHeader h = engine::Ctx().doc.header;
+    engine::FileHeader h = engine::CurrentDocument().header;
     uint32_t offset = 0;
     uint8_t type = engine::kFileTypeDocument;
     if (sourceKind_ == kGraphicsData) {
@@ -163,7 +157,7 @@ int CCodesPage::SelectedCodeRow() const { return SelectedListRow(codeList); }
 void CCodesPage::SetSourcePacket(uint32_t id, uint32_t block) {
     sourcePacket_ = id;
     block_ = block;
-    const auto& packets = engine::Ctx().doc.packets;
+    const auto& packets = engine::CurrentDocument().packets;
     sourceKind_ = id < packets.size() ? packets[id].entry.Type() : 0;
     sourceDataOffset_ = id < packets.size() ? packets[id].entry.DataOffset() : 0;
 }
@@ -176,20 +170,19 @@ void CCodesPage::ClearSource() {
 void CCodesPage::OnInitDialog() { UpdatePage(kUpdateAll); }
 
 void CCodesPage::Activated() {
-    engine::Ctx().sink.highlighted = engine::kNoHighlight;
+    engine::ClearHighlight();
     if (needsRefill_) FillCodeList();
 }
 
 void CCodesPage::UpdatePage(uint32_t flags) {
     if (!created_) return;
     if (SubDocument() && profile_.pages.subDocTabTitle) ShowSourceInTab();
-    engine::EngineContext& c = engine::Ctx();
-    c.sink.highlighted = engine::kNoHighlight;
+    engine::ClearHighlight();
     engine::DocFile* doc = sheet_.Document();
     if (flags == kPrintEveryItem || flags == kPrintDetail || flags == kPrintSummary) FinishFill();
     const HeaderInForce header(*this);
-    const bool listable = doc && c.doc.header.IsDocument();
-    const bool graphics = doc && c.doc.header.IsGraphics();
+    const bool listable = doc && engine::CurrentDocument().header.IsDocument();
+    const bool graphics = doc && engine::CurrentDocument().header.IsGraphics();
     // A record is found by its row's item data, a code by its row's place.
     const auto describe = [&](size_t row) {
         const uint32_t tag = codes.Tag(row);
@@ -203,13 +196,14 @@ void CCodesPage::UpdatePage(uint32_t flags) {
         engine::PrintLine(&details, "COMPLETE list of QW Codes/QWG Records");
         if (filter_) engine::PrintLine(&details, engine::Text(engine::Msg::ListFiltered));
         engine::PrintLine(&details, kRule);
-        c.describer.currentTarget = &details;
-        // On paper a rule parts one detail from the next.
-        for (size_t i = 0, n = codes.Size(); i < n; ++i) {
-            describe(i);
-            if (n > 1) engine::PrintRule(80);
+        {
+            const engine::DescribeIntoScope into(&details);
+            // On paper a rule parts one detail from the next.
+            for (size_t i = 0, n = codes.Size(); i < n; ++i) {
+                describe(i);
+                if (n > 1) engine::PrintRule(80);
+            }
         }
-        c.describer.currentTarget = nullptr;
         details.Flush();
         return;
     }
@@ -219,9 +213,8 @@ void CCodesPage::UpdatePage(uint32_t flags) {
         engine::PrintLine(&details, row < 0 ? "No QW Code/QWG Record Selected!" : "Selected QW Code/QWG Record Display");
         engine::PrintLine(&details, kRule);
         if (row >= 0) {
-            c.describer.currentTarget = &details;
+            const engine::DescribeIntoScope into(&details);
             describe(static_cast<size_t>(row));
-            c.describer.currentTarget = nullptr;
         }
         details.Flush();
         return;
@@ -234,18 +227,15 @@ void CCodesPage::UpdatePage(uint32_t flags) {
         const int row = SelectedCodeRow();
         // The printed listing goes to the page, not into the list shown.
         if (listable) {
-            if (row >= 0) {
-                c.sink.highlighted = codes.Tag(static_cast<size_t>(row));
-                c.sink.highlightedPlace = codes.FileOffset(static_cast<size_t>(row));
-            }
+            if (row >= 0)
+                engine::HighlightLine(codes.Tag(static_cast<size_t>(row)), codes.FileOffset(static_cast<size_t>(row)));
             const auto m = Masks(false);
             engine::ListDocumentCodes(doc, engine::SilentTarget(), Mode(), m[0], m[1], Length());
         } else if (graphics) {
             const auto m = Masks(true);
             graphics::ListQwgRecords(doc, engine::SilentTarget(), Mode(), m[0], m[1], Base());
         }
-        c.sink.highlighted = engine::kNoHighlight;
-        c.sink.highlightedPlace = engine::kNoFileOffset;
+        engine::HighlightLine(engine::kNoHighlight, engine::kNoFileOffset);
         return;
     }
     if (flags & kUpdateFont) {
@@ -325,7 +315,7 @@ void CCodesPage::FillCodeList() {
     }
     if (!rowSink_) rowSink_ = std::make_unique<RowSink>(codes);
     const HeaderInForce header(*this);
-    const engine::FileHeader& inForce = engine::Ctx().doc.header;
+    const engine::FileHeader& inForce = engine::CurrentDocument().header;
     if (inForce.IsDocument() && (!SubDocument() || place_)) {
         rowSink_->keepAll = false;
         fillMode_ = Mode();
@@ -505,18 +495,17 @@ void CCodesPage::ShowCodeDetail() {
     const uint32_t tag = codes.Tag(static_cast<size_t>(row));
     const int64_t at = codes.FileOffset(static_cast<size_t>(row));
     const HeaderInForce header(*this);
-    const engine::FileHeader& inForce = engine::Ctx().doc.header;
+    const engine::FileHeader& inForce = engine::CurrentDocument().header;
     // A placeholder line is never described: a record without item data, a
     // code without a place.
     if (inForce.IsGraphics() ? tag == 0 : at <= 0) return;
-    engine::EngineContext& c = engine::Ctx();
-    engine::ListTarget* const keep = c.describer.currentTarget;
-    c.describer.currentTarget = &details;
-    if (inForce.IsGraphics())
-        graphics::DumpQwgRecordAt(doc, &details, tag, Mode(), Base());
-    else if (inForce.IsDocument())
-        engine::DescribeCodeAt(doc, &details, tag, at, Mode(), Length());
-    c.describer.currentTarget = keep;
+    {
+        const engine::DescribeIntoScope into(&details);
+        if (inForce.IsGraphics())
+            graphics::DumpQwgRecordAt(doc, &details, tag, Mode(), Base());
+        else if (inForce.IsDocument())
+            engine::DescribeCodeAt(doc, &details, tag, at, Mode(), Length());
+    }
     details.Flush();
 }
 
@@ -545,7 +534,7 @@ void CCodesPage::SelectItem(uint32_t value) {
         block_ = engine::BlockOf(value);
         if (!sourceSet) sourcePacket_ = value & 0xFFFF;
         if (SubDocument()) {
-            const auto& packets = engine::Ctx().doc.packets;
+            const auto& packets = engine::CurrentDocument().packets;
             const uint32_t type = sourcePacket_ < packets.size() ? packets[sourcePacket_].entry.Type() : 0;
             if (!sourceSet) {
                 sourceKind_ = type;

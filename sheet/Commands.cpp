@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "engine/Session.h"
 #include "engine/DocFile.h"
 #include "engine/EngineContext.h"
 #include "engine/Format.h"
@@ -27,7 +28,7 @@ namespace {
 const char kFetchFailed[] = "Unable to establish a DDE connection with Quillwright";
 
 void Beep() {
-    if (engine::WindowHost* w = engine::Ctx().hosts.window) w->Beep();
+    engine::Beep();
 }
 
 }  // namespace
@@ -122,7 +123,7 @@ bool Commands::Busy() const {
 bool Commands::DocumentOpen() const { return sheet_.Document() != nullptr; }
 
 bool Commands::TextCommandsEnabled() const {
-    return sheet_.Document() != nullptr && !engine::Ctx().doc.header.IsGraphics();
+    return sheet_.Document() != nullptr && !engine::CurrentDocument().header.IsGraphics();
 }
 
 // A profile's own scramble takes graphics files too.
@@ -233,7 +234,7 @@ void Commands::RunBatch(const std::vector<std::string>& paths, const BatchChoice
                 job.outputReplacesInput = choice.replace;
                 // The engine tells a repair in place by this name: it must be
                 // the document just loaded, never the one before.
-                job.repairedFileName = engine::Ctx().sink.fileName;
+                job.repairedFileName = engine::DocumentName();
                 const std::string output =
                     choice.replace || folder.empty() ? path : folder + "/" + FileNameOf(path);
                 job.outputName = output;
@@ -401,7 +402,7 @@ void Commands::Find() {
 }
 
 std::string Commands::Source() const {
-    return sheet_.Document() ? engine::Ctx().sink.fileName : sheet_.LastFailedPath();
+    return sheet_.Document() ? engine::DocumentName() : sheet_.LastFailedPath();
 }
 
 OutputCheck Commands::CheckOutput() const {
@@ -456,7 +457,7 @@ void Commands::Scramble() {
         s_.scramble();
         return;
     }
-    std::string name = ReplaceExtension(engine::Ctx().sink.fileName, ".XXX");
+    std::string name = ReplaceExtension(engine::DocumentName(), ".XXX");
     std::string edit;
     if (s_.pages->RepairPageHasWindow() && s_.pages->GetNewFileName(&edit)) name = edit;
     if (!s_.dialogs->Scramble(name, CheckOutput())) return;

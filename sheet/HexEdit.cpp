@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "engine/Session.h"
 #include "engine/EngineContext.h"
 #include "sheet/Text.h"
 
@@ -36,10 +37,7 @@ HexEditKey KeyOf(int key) {
 }
 
 void Beep() {
-    if (engine::WindowHost* w = engine::Ctx().hosts.window)
-        w->Beep();
-    else
-        QApplication::beep();
+    if (!engine::Beep()) QApplication::beep();
 }
 
 }  // namespace

@@ -163,18 +163,11 @@ void QtWindowHost::Beep() { QApplication::beep(); }
 namespace inspector {
 
 InstalledQtHosts::InstalledQtHosts(QWidget* window, const std::string& programName)
-    : messages_(window, programName), progress_(window), window_(window) {
-    engine::Hosts& h = engine::Ctx().hosts;
-    h.messages = &messages_;
-    h.progress = &progress_;
-    h.window = &window_;
-}
+    : messages_(window, programName),
+      progress_(window),
+      window_(window),
+      installed_(&messages_, &progress_, &window_) {}
 
-InstalledQtHosts::~InstalledQtHosts() {
-    engine::Hosts& h = engine::Ctx().hosts;
-    if (h.messages == &messages_) h.messages = nullptr;
-    if (h.progress == &progress_) h.progress = nullptr;
-    if (h.window == &window_) h.window = nullptr;
-}
+InstalledQtHosts::~InstalledQtHosts() = default;
 
 }  // namespace inspector

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/Session.h"
 #include "engine/Host.h"
 
 namespace inspector {
@@ -63,6 +64,7 @@ private:
     QtMessageService messages_;
     QtProgressHost progress_;
     QtWindowHost window_;
+    engine::HostsScope installed_;  // last: leaves before the hosts do
 };
 
 }  // namespace inspector

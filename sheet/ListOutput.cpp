@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "engine/Session.h"
 #include "engine/EngineContext.h"
 #include "engine/Format.h"
 #include "engine/OutputSink.h"
@@ -189,15 +190,6 @@ void SaveListToFile(const engine::ListTarget& list, SheetDialogs& dialogs) {
 
 namespace {
 
-// The sink prints to a page for as long as this lives, and never after.
-class SinkPrinterScope {
-public:
-    explicit SinkPrinterScope(engine::PagePrinter& page) { engine::Ctx().sink.printer = &page; }
-    ~SinkPrinterScope() { engine::Ctx().sink.printer = nullptr; }
-    SinkPrinterScope(const SinkPrinterScope&) = delete;
-    SinkPrinterScope& operator=(const SinkPrinterScope&) = delete;
-};
-
 // `file`: the file chosen to print into, empty for a printer.
 void CouldNotPrint(const QPrinter& printer, const QString& file) {
     const QString where = file.isEmpty() ? printer.printerName() : file;
@@ -275,16 +267,7 @@ PrintResult PrintToPrinter(QPrinter& printer, const SheetProfile& profile, int p
 
     QtPagePrinter page(painter, printer, keepPrinting);
     {
-        SinkPrinterScope printing(page);
-        engine::SinkState& s = engine::Ctx().sink;
-        s.lineHeight = lineHeight;
-        s.charWidth = charWidth;
-        s.currentY = lineHeight;
-        s.pageNumber = 1;
-        s.highlightFlag = false;
-        page.DrawText(2, s.currentY,
-                      engine::Format<engine::Msg::PrintPageHead>(s.fileName.c_str(), s.pageNumber));
-        s.currentY += lineHeight;
+        const engine::PrintJobScope printing(page, lineHeight, charWidth);
         for (const auto& part : parts) {
             if (!page.KeepPrinting()) break;
             part();

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "engine/Session.h"
 #include "engine/Check.h"
 #include "engine/DocFile.h"
 #include "engine/EngineContext.h"
@@ -270,7 +271,8 @@ void CInfoPage::ClearFields() {
 }
 
 void CInfoPage::Fill() {
-    const engine::EngineContext& c = engine::Ctx();
+    const engine::DocumentState& opened = engine::CurrentDocument();
+    const engine::CheckState& check = engine::LastCheck();
     engine::DocFile* doc = sheet_.Document();
     const bool batch = sheet_.Batch();
 
@@ -279,30 +281,30 @@ void CInfoPage::Fill() {
     // check the user cancelled stays cancelled until the file is opened
     // again or changes.
     const bool current = doc && !batch && filledGeneration_ == sheet_.DocumentGeneration() &&
-                         (!c.doc.changed || (cancelled_ && c.check.cancelled)) && model.Size() > 0;
+                         (!opened.changed || (cancelled_ && check.cancelled)) && model.Size() > 0;
     if (!current) {
         cancelled_ = false;
         if (!batch) model.Clear();
         const std::string heading =
-            engine::Format<engine::Msg::LogHead>(c.sink.fileName.c_str(), c.doc.dateText.c_str());
+            engine::Format<engine::Msg::LogHead>(engine::DocumentName().c_str(), opened.dateText.c_str());
         if (doc && sheet_.Header().IsGraphics()) {
             model.Append(heading, 0);
             graphics::CheckQwgRecords(doc, &model, 0);
         } else if (doc) {
             model.Append(heading, 0);
             engine::RecheckDocument(doc, &model);
-            cancelled_ = c.check.cancelled;
+            cancelled_ = check.cancelled;
         }
         model.Flush();
     }
     if (doc) {
-        SetText(totalSize, FormatByteCount(c.doc.fileSize));
-        SetText(date, c.doc.dateText);
+        SetText(totalSize, FormatByteCount(opened.fileSize));
+        SetText(date, opened.dateText);
         if (sheet_.Header().IsGraphics()) {
             SetText(format, doc->IsCompound() ? "QWG 3.0 format " : "QWG 2.x format ");
             for (QLabel* l : {undoOnly, stylesOnly, both, deletable}) l->clear();
         } else {
-            const engine::CheckTotals& t = c.check.totals;
+            const engine::CheckTotals& t = check.totals;
             SetText(format, doc->IsCompound() ? "QW 7.0 format " : "QW 6.0 format ");
             // A cancelled check counted only part of the file.
             for (QLabel* l : {undoOnly, stylesOnly, both, deletable}) l->clear();
@@ -322,7 +324,7 @@ void CInfoPage::Fill() {
     }
     // A batch leaves no document but every file's findings: they can be
     // saved and printed while the list holds them.
-    const bool enable = !c.sink.fileName.empty() || (batch && model.Size() > 0);
+    const bool enable = !engine::DocumentName().empty() || (batch && model.Size() > 0);
     saveButton->setEnabled(enable);
     printButton->setEnabled(enable);
     filledGeneration_ = sheet_.DocumentGeneration();
@@ -392,7 +394,6 @@ void CFormatPage::OnInitDialog() {
 
 void CFormatPage::Activated() {
     if (needsRefill_) Fill();
-    engine::Ctx().describer.currentTarget = nullptr;
 }
 
 void CFormatPage::Expanded(QTreeWidgetItem* item, bool expanded) {
@@ -411,13 +412,14 @@ void CFormatPage::UpdatePage(uint32_t flags) {
         engine::PrintLine(&model, kRule);
         engine::PrintLine(&model, "File Header Display");
         engine::PrintLine(&model, kRule);
-        engine::Ctx().describer.currentTarget = &model;
-        if (doc) ListHeader(doc);
-        engine::PrintLine(&model, kRule);
-        engine::PrintLine(&model, "QW7/QWG3 Object Pool Display");
-        engine::PrintLine(&model, kRule);
-        if (doc) engine::ShowFileFormat(doc, nullptr, nullptr, sheet_.Header());
-        engine::Ctx().describer.currentTarget = nullptr;
+        {
+            const engine::DescribeIntoScope into(&model);
+            if (doc) ListHeader(doc);
+            engine::PrintLine(&model, kRule);
+            engine::PrintLine(&model, "QW7/QWG3 Object Pool Display");
+            engine::PrintLine(&model, kRule);
+            if (doc) engine::ShowFileFormat(doc, nullptr, nullptr, sheet_.Header());
+        }
         model.Flush();
         return;
     }
@@ -442,17 +444,18 @@ void CFormatPage::ListHeader(engine::DocFile* doc) {
 void CFormatPage::Fill() {
     model.Clear();
     treeTarget_->Clear();
-    engine::EngineContext& c = engine::Ctx();
     if (engine::DocFile* doc = sheet_.Document()) {
         ListHeader(doc);
         model.Flush();
         std::string classText;
-        c.describer.currentTarget = nullptr;
-        engine::ShowFileFormat(doc, &classText, treeTarget_.get(), sheet_.Header());
+        {
+            const engine::DescribeIntoScope none(nullptr);
+            engine::ShowFileFormat(doc, &classText, treeTarget_.get(), sheet_.Header());
+        }
         treeTarget_->Flush();
         SetText(classId, classText);
-        SetText(prefixSize, FormatByteCount(c.doc.prefixAreaSize));
-        SetText(codeAreaSize, FormatByteCount(c.doc.codeAreaSize));
+        SetText(prefixSize, FormatByteCount(engine::CurrentDocument().prefixAreaSize));
+        SetText(codeAreaSize, FormatByteCount(engine::CurrentDocument().codeAreaSize));
     } else {
         model.Append(engine::Text(engine::Msg::NoFileOpen), 0);
         model.Flush();

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "engine/Session.h"
 #include "engine/Captions.h"
 #include "engine/Check.h"
 #include "engine/Document.h"
@@ -103,8 +104,7 @@ void CPrefixPage::Activated() {
 
 void CPrefixPage::UpdatePage(uint32_t flags) {
     if (!created_) return;
-    engine::EngineContext& c = engine::Ctx();
-    c.sink.highlighted = engine::kNoHighlight;
+    engine::ClearHighlight();
     engine::DocFile* doc = sheet_.Document();
     engine::PacketFilter filter;
     for (size_t i = 0; i < 8; ++i) filter.words[i] = sheet_.Settings().prefixMasks[i];
@@ -134,9 +134,9 @@ void CPrefixPage::UpdatePage(uint32_t flags) {
         engine::PrintLine(&details, "Summary List of Prefix Packets");
         engine::PrintLine(&details, kRule);
         const int row = SelectedPacketRow();
-        if (row >= 0) c.sink.highlighted = packets.Tag(static_cast<size_t>(row)) & 0xFFFF;
+        if (row >= 0) engine::HighlightTag(packets.Tag(static_cast<size_t>(row)) & 0xFFFF);
         if (doc) engine::ListAllPackets(doc, &details, Mode(), masks, 0);
-        c.sink.highlighted = engine::kNoHighlight;
+        engine::ClearHighlight();
         details.Flush();
         return;
     }
@@ -200,15 +200,14 @@ void CPrefixPage::ShowSelectedPacket() {
     const uint32_t tag = packets.Tag(static_cast<size_t>(row));
     if (sheet_.Profile().pages.prefixName)
         packetName->setText(MarkControls(DecodeCp1252(packets.Text(static_cast<size_t>(row)))));
-    engine::EngineContext& c = engine::Ctx();
-    engine::ListTarget* const keep = c.describer.currentTarget;
-    c.describer.currentTarget = &details;
     const uint32_t id = tag & 0xFFFF;
-    if (uses_ && id != 0)
-        engine::ListPacketUsage(doc, &details, id, Mode());
-    else
-        engine::ShowPacketDetail(doc, &details, static_cast<int32_t>(id), Mode(), nullptr);
-    c.describer.currentTarget = keep;
+    {
+        const engine::DescribeIntoScope into(&details);
+        if (uses_ && id != 0)
+            engine::ListPacketUsage(doc, &details, id, Mode());
+        else
+            engine::ShowPacketDetail(doc, &details, static_cast<int32_t>(id), Mode(), nullptr);
+    }
     details.Flush();
 }
 

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "engine/Session.h"
 #include "engine/DocFile.h"
 #include "engine/EngineContext.h"
 #include "engine/Format.h"
@@ -26,7 +27,7 @@ namespace {
 const char kNoFile[] = "No File Opened!";
 
 std::string FileLine(const std::string& name) {
-    return engine::Format<engine::Msg::LogHead>(name.c_str(), engine::Ctx().doc.dateText.c_str());
+    return engine::Format<engine::Msg::LogHead>(name.c_str(), engine::CurrentDocument().dateText.c_str());
 }
 
 const char kPending[] = "scrollWhenShown";
@@ -181,7 +182,7 @@ void CRepairPage::Refresh() {
         for (QWidget* w : std::initializer_list<QWidget*>{removeStyles, removeUndo, repairCorruption})
             w->setEnabled(!graphics);
     }
-    const std::string& path = engine::Ctx().sink.fileName;
+    const std::string& path = engine::DocumentName();
     if (doc) {
         if (job.followDocument) {
             job.repairedFileName = path;
@@ -197,7 +198,7 @@ void CRepairPage::Refresh() {
         if (repairable) {
             if (!batch) model.Clear();
             model.Append(job.repairedFileName.empty() ? std::string(kNoFile) : FileLine(job.repairedFileName), 0);
-            const engine::CheckState& st = engine::Ctx().check;
+            const engine::CheckState& st = engine::LastCheck();
             // A check that was cancelled gave no verdict.
             const engine::Msg verdict = st.cancelled                                       ? engine::Msg::Canceled
                                         : st.countMismatches != 0 || st.otherFindings != 0 ? engine::Msg::VerdictCorrupt

@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QString>
 
+#include "engine/Session.h"
 #include "engine/DocFile.h"
 #include "engine/Document.h"
 #include "engine/EngineContext.h"
@@ -72,7 +73,7 @@ CTabSheet::CTabSheet(const SheetProfile& profile, SheetView* view)
     : profile_(profile), view_(view), recent_(profile.recentMax) {
     QSettings store = SettingsStore(profile_);
     recent_.Read(store);
-    engine::Ctx().sink.fileName.clear();
+    engine::SetDocumentName("");
 }
 
 CTabSheet::~CTabSheet() {
@@ -243,7 +244,7 @@ void CTabSheet::LoadDocument(const std::string& path, bool modified) {
     if (!doc_) {
         // A refused file leaves no trace of its header behind.
         ForgetDocument(header_);
-        ForgetDocument(engine::Ctx().doc.header);
+        engine::ForgetHeader();
         if (verdict == engine::kVerdictOpened) return;
         lastFailed_ = path;
         if (!batch_) ShowRefusal(verdict, path);
@@ -252,10 +253,10 @@ void CTabSheet::LoadDocument(const std::string& path, bool modified) {
     ++generation_;
     lastFailed_.clear();
     UpdateCaption(&path, modified);
-    engine::Ctx().sink.fileName = path;
+    engine::SetDocumentName(path);
     // Kept absolute: the list is read again from other working folders.
     recent_.Add(AbsoluteCleanPath(path));
-    engine::Ctx().doc.changed = true;
+    engine::MarkDocumentChanged();
     if (header_.IsGraphics()) {
         graphics::StartQwgReader(doc_);
     } else {
@@ -274,10 +275,9 @@ void CTabSheet::UnloadDocument() {
         engine::CloseDocument(doc_);
         doc_ = nullptr;
         ++generation_;
-        engine::EngineContext& c = engine::Ctx();
-        c.sink.fileName.clear();
+        engine::SetDocumentName("");
         ForgetDocument(header_);
-        ForgetDocument(c.doc.header);
+        engine::ForgetHeader();
         for (int index : {kInfoPage, kFormatPage, kPrefixPage, kCodesPage, kSubDocPage})
             if (SheetPage* p = Page(index)) p->MarkNeedsRefill();
         RefreshAllPages(kUpdateDocument);
@@ -390,7 +390,7 @@ void CTabSheet::Back() {
     const int role = profile_.RoleAt(static_cast<int>(e.pageKind));
     // An entry for a page of the advanced view waits for that view.
     if (!PageInView(role)) {
-        if (engine::WindowHost* w = engine::Ctx().hosts.window) w->Beep();
+        engine::Beep();
         UpdateBack();
         return;
     }
@@ -399,8 +399,8 @@ void CTabSheet::Back() {
     const auto& selects = profile_.backSelects;
     if (std::find(selects.begin(), selects.end(), role) != selects.end()) {
         if (SheetPage* p = Page(role)) p->SelectItem(e.value);
-    } else if (engine::WindowHost* w = engine::Ctx().hosts.window) {
-        w->Beep();
+    } else {
+        engine::Beep();
     }
     UpdateBack();
 }

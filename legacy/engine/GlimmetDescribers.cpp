@@ -202,7 +202,7 @@ int DescribeVariableFunction(std::span<const uint8_t> item, ListTarget* sink, bo
         return 1;
     }
     // Only the check (which sets the default list) reads further.
-    if (!singleDescription && !engine::Ctx().sink.defaultList) return 1;
+    if (!singleDescription && !engine::Ctx().running.DefaultList()) return 1;
 
     engine::PrintLine(sink, engine::Format<engine::Msg::FunctionSize>(size));
     const uint32_t dataArea = layout.dataArea;

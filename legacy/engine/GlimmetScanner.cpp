@@ -76,7 +76,7 @@ public:
         const uint8_t code = head[0];
         // Without a sink the lines go to the check's report, also when it is
         // printed: the default list stands for it then.
-        engine::ListTarget* const to = sink ? sink : engine::Ctx().sink.defaultList;
+        engine::ListTarget* const to = sink ? sink : engine::Ctx().running.DefaultList();
         const auto line = [to](const std::string& text) { engine::AddListLine(to, text); };
         if (read && code >= 0xF0 && code <= 0xFE) {
             // A fixed-length function: its last byte is wrong, or the data ends in it.
@@ -123,13 +123,11 @@ int32_t ScanCodeStream(engine::DocFile* f, engine::ListTarget* sink, uint32_t st
 
 int32_t SearchText(engine::DocFile* f, uint32_t start, uint32_t length, const char* text, bool caseSensitive) {
     // A search of its own, leaving nothing of where it ended behind.
-    const engine::WalkSideState keep = engine::WalkSideState::Save(f);
-    engine::WalkSideState::Own(f, engine::Operation::Listing).Restore(nullptr);
+    const engine::WalkSideScope own(f, engine::WalkSideState::Own(f, engine::Operation::Listing));
     // The older search reads every packet first.
     engine::ScanPackets(f, nullptr, engine::kAllPackets, false, engine::kModeDecoded, nullptr, 0);
     const int32_t r = ScanCodeStream(f, nullptr, start, engine::kModeDecoded, 0xFFFFFFFF, 0xFFFFFFFF, length,
                                      false, text ? text : "", caseSensitive);
-    keep.Restore(f);
     // A scan that failed found nothing: no run starts at offset 1.
     return r == 1 ? 0 : r;
 }

@@ -651,10 +651,11 @@ TEST(CheckTextBlock, DamageStretchesTheirLinesRangesAndCounts) {
         EXPECT_TRUE(ctx.defaultList.lines.empty());  // damage is written only while booking
         EXPECT_EQ(Ctx().check.otherFindings, static_cast<int>(c.lines.size()));
 
-        Ctx().sink.stopValue = -1;
-        CorruptStretch booking;
-        CheckTextBlockCodes(block, scan, booking);
-        Ctx().sink.stopValue = 0;
+        {
+            const OperationScope crossReference(Operation::CheckBook);
+            CorruptStretch booking;
+            CheckTextBlockCodes(block, scan, booking);
+        }
         EXPECT_EQ(ctx.defaultList.Texts(), c.lines);
         for (const auto& l : ctx.defaultList.lines) EXPECT_EQ(l.tag, 0x20000002u);
         std::vector<std::pair<uint32_t, uint32_t>> ranges;

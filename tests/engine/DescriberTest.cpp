@@ -37,12 +37,14 @@ using Bytes = std::vector<uint8_t>;
 using Lines = std::vector<std::string>;
 
 // Puts `bytes` under the cursor at `at`, with the detail list as target.
-void Over(ScopedContext& c, const Bytes& bytes, uint32_t at = 0) {
+void Over(ScopedContext& c, const Bytes& bytes, uint32_t at = 0, Operation op = Operation::None) {
     DescriberContext& d = Ctx().describer;
     d.packet = bytes;
     d.base = d.packet;
     d.cursor = at;
-    d.currentTarget = &c.detail;
+    SinkSwitches into = c.Installed();
+    into.describerTarget = &c.detail;
+    c.RunAs(op, into);
 }
 
 // The lines of a dump of exactly `b`.
@@ -137,10 +139,9 @@ TEST(DescriberFields, EachShapeReadsItsWidthAndPrintsOneLine) {
     EXPECT_EQ(Ctx().describer.cursor, 14u);
 }
 
-TEST(DescriberFields, LinesAreSilentWhileTheStopValueIsSet) {
+TEST(DescriberFields, LinesAreSilentWhileTheCrossReferenceIsBuilt) {
     ScopedContext c;
-    Over(c, {0x05});
-    Ctx().sink.stopValue = -1;
+    Over(c, {0x05}, 0, Operation::CheckBook);
     EXPECT_EQ(ShowByteField("x %d"), 5);
     EXPECT_TRUE(c.detail.Texts().empty());
 }
@@ -595,13 +596,13 @@ void RecordFunction(std::span<const uint8_t> function) {
     ++seen.calls;
     seen.cursor = Ctx().describer.cursor;
     seen.bytes = function.size();
-    PrintLine(Ctx().describer.currentTarget, "described");
+    PrintLine(DescriberTarget(), "described");
 }
 
 void RecordPacket(const PacketEntry&, uint32_t) {
     ++seen.calls;
     seen.cursor = Ctx().describer.cursor;
-    PrintLine(Ctx().describer.currentTarget, "described");
+    PrintLine(DescriberTarget(), "described");
 }
 
 std::array<FunctionDescriber, static_cast<size_t>(FunctionDescriberId::Count)> functionOps{};
@@ -630,7 +631,7 @@ TEST(DescribeFunctionData, NoDescriberDumpsTheWholeFunction) {
     };
     for (const Row& r : rows) {
         ScopedContext c;
-        Ctx().describer.currentTarget = &c.detail;
+        const engine::DescribeIntoScope into(&c.detail);
         const Bytes fn = Func(r.group, r.sub, {}, {0x34, 0x12}, {9}).Bytes();
         DescribeFunctionData(r.group, r.sub, fn);
         EXPECT_EQ(c.detail.Texts(), Join({{"Size of Non-Deleteable Data: 0x0002", " "}, Dumped(fn)})) << r.what;
@@ -640,7 +641,7 @@ TEST(DescribeFunctionData, NoDescriberDumpsTheWholeFunction) {
 
 TEST(DescribeFunctionData, ADescriberStartsAfterTheNonDeletableSize) {
     ScopedContext c;
-    Ctx().describer.currentTarget = &c.detail;
+    const engine::DescribeIntoScope into(&c.detail);
     const DescriberBindings with = Recording();
     const Bytes fn = Func(0xDF, 0, {}, {1, 2, 3, 4}).Bytes();
     DescribeFunctionData(0xDF, 0, fn, with);
@@ -662,7 +663,7 @@ TEST(DescribeFunctionData, PrefixIdsAreSkippedExceptInGroupD0) {
     };
     for (const Row& r : {Row{0xD4, 12}, Row{0xD0, 5}}) {
         ScopedContext c;
-        Ctx().describer.currentTarget = &c.detail;
+        const engine::DescribeIntoScope into(&c.detail);
         // Flags 0x80, three ids, then the non-deletable size word.
         Bytes fn{r.group, 6, 17, 0, 0x80, 3, 1, 0, 2, 0, 3, 0, 0xCD, 0xAB, 17, 0, r.group};
         DescribeFunctionData(r.group, 6, fn);
@@ -674,7 +675,7 @@ TEST(DescribeFunctionData, PrefixIdsAreSkippedExceptInGroupD0) {
 
 TEST(DescribeFunctionData, AnIdCountPastTheFunctionReadsNothingOutsideIt) {
     ScopedContext c;
-    Ctx().describer.currentTarget = &c.detail;
+    const engine::DescribeIntoScope into(&c.detail);
     const Bytes fn{0xD4, 0x2A, 8, 0, 0x80, 0xFF, 8, 0};
     DescribeFunctionData(0xD4, 0x2A, fn);
     EXPECT_EQ(c.detail.Text(0), "Size of Non-Deleteable Data: 0x0000");
@@ -825,10 +826,8 @@ TEST_F(PacketDetail, WhileTheCheckBooksChildrenAreBookedNotListed) {
     packets[font].firstRefSlot = 0;
     packets[font].countedUses = 1;
     Ctx().check.refs.assign(1, PacketRef{});
-    // The lines stay on (stop value 0) to show what is not booked.
     OperationScope booking(Operation::CheckBook);
     const Lines shown = Show(id);
-    EXPECT_EQ(shown[1], "    ID of child 1: 0x0000");  // child 0 is never booked
     EXPECT_EQ(std::count(shown.begin(), shown.end(), "    ID of child 0: 0x0001 (Font List (6.0))"),
               0);
     EXPECT_EQ(Ctx().check.refs[0].kind, kRefChildList);
@@ -937,9 +936,9 @@ TEST_F(PacketDetail, TheDescriberTargetIsTheCallersListForTheDetailOnly) {
     b.Add(WithPayload(0x22, {1}));
     Open(b);
     testsupport::RecordingList other("other");
-    Ctx().describer.currentTarget = &other;
+    const engine::DescribeIntoScope into(&other);
     Show(1);
-    EXPECT_EQ(Ctx().describer.currentTarget, &other);
+    EXPECT_EQ(DescriberTarget(), &other);
     EXPECT_TRUE(other.lines.empty());
     EXPECT_FALSE(c.detail.lines.empty());
 }
@@ -952,7 +951,7 @@ namespace {
 // the blank after it.
 Lines DataLines(ScopedContext& c, const Bytes& fn) {
     c.detail.lines.clear();
-    Ctx().describer.currentTarget = &c.detail;
+    const engine::DescribeIntoScope into(&c.detail);
     DescribeFunctionData(fn[0], fn[1], fn);
     Lines all = c.detail.Texts();
     EXPECT_GE(all.size(), 2u);
@@ -1158,7 +1157,7 @@ TEST(FunctionDescribers, SweepOverRandomAndCutData) {
                     fn[3] = static_cast<uint8_t>(length >> 8);
                 }
                 ScopedContext c;
-                Ctx().describer.currentTarget = &c.detail;
+                const engine::DescribeIntoScope into(&c.detail);
                 DescribeFunctionData(group, sub, fn);
                 ASSERT_LE(c.detail.lines.size(), 10000u) << std::hex << int(group) << "/" << int(sub) << " " << length;
             }

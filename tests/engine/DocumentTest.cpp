@@ -295,9 +295,10 @@ TEST_F(IndexTest, ShowingAPacketChangesNoCount) {
 
 TEST_F(IndexTest, CrossReferencePassListsNothing) {
     engine::DocFile* f = OpenBytes(TwoPackets().Build());
-    engine::Ctx().sink.stopValue = -1;
-    engine::ListAllPackets(f, &ctx.list, engine::kModeDecoded, nullptr, 0);
-    engine::Ctx().sink.stopValue = 0;
+    {
+        const engine::OperationScope booking(engine::Operation::CheckBook);
+        engine::ListAllPackets(f, &ctx.list, engine::kModeDecoded, nullptr, 0);
+    }
     ASSERT_EQ(ctx.list.Size(), 1u);  // entry 0 only
     EXPECT_EQ(ctx.list.Text(0), " 0) Index information");
 }

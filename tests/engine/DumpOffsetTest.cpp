@@ -104,7 +104,7 @@ TEST_P(DumpOffsets, EveryPlacedRowShowsTheFileBytesThere) {
     testsupport::OpenDoc doc(built);
     ASSERT_NE(doc.file, nullptr) << doc.verdict;
     const std::vector<uint8_t> file = testsupport::ReadFileBytes(doc.path);
-    engine::Ctx().sink.defaultList = nullptr;
+    const engine::DefaultListScope noDefaultList(nullptr);
 
     // Packets in hex: index entry and data rows, findings before the data.
     RecordingList packets("detail");
@@ -133,10 +133,11 @@ TEST_P(DumpOffsets, EveryPlacedRowShowsTheFileBytesThere) {
     for (int mode : {engine::kModeHex, engine::kModeDecoded}) {
         for (const auto& line : codes.lines) {
             RecordingList detail("detail");
-            engine::Ctx().describer.currentTarget = &detail;
-            engine::DescribeCodeAt(doc.file, &detail, line.tag, mode, 0x7FFFFFFF);
-            codeRows += CheckRows(detail, file);
-            engine::Ctx().describer.currentTarget = nullptr;
+            {
+                const engine::DescribeIntoScope into(&detail);
+                engine::DescribeCodeAt(doc.file, &detail, line.tag, mode, 0x7FFFFFFF);
+                codeRows += CheckRows(detail, file);
+            }
         }
     }
     EXPECT_GE(codeRows, 20u);

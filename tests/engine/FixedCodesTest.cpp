@@ -39,7 +39,7 @@ void Walk(const Bytes& item, uint32_t offset, bool valid = true) {
     List(kNoTarget, item, offset, kAll, valid);
 }
 
-void CrossReferencePass() { Ctx().sink.stopValue = -1; }
+void CrossReferencePass(ScopedContext& c) { c.RunAs(Operation::CheckBook, c.Installed()); }
 
 struct RangeRow {
     uint32_t start, end;
@@ -152,7 +152,7 @@ TEST(FixedCodes, SingleDescriptionInHexModeDumpsTheItem) {
 // The repair's probe describes without a sink: no title, no lines.
 TEST(FixedCodes, DescriptionWithoutSinkLeavesTheTitle) {
     ScopedContext c;
-    Ctx().sink.defaultList = nullptr;
+    const engine::DefaultListScope noDefaultList(nullptr);
     EXPECT_EQ(DescribeFixedFunction(Bytes{0xF2, 0x0C, 0xF2}, kNoTarget, 0x40, true, 0, 0,
                                     kModeDecoded, false, true),
               3u);
@@ -161,7 +161,7 @@ TEST(FixedCodes, DescriptionWithoutSinkLeavesTheTitle) {
 
 TEST(FixedCodes, SizeOnlyAndBytesOutsideTheRange) {
     ScopedContext c;
-    CrossReferencePass();
+    CrossReferencePass(c);
     EXPECT_EQ(DescribeFixedFunction(Marker(0, 1), &c.list, 0x40, false, kAll, kAll, kModeDecoded,
                                     true, true),
               5u);
@@ -207,7 +207,7 @@ TEST(UndoMarkers, AreaInTheCountingAndCrossReferencePasses) {
 
     Ctx().doc.packets[1].firstRefSlot = 0;
     Ctx().check.refs.resize(2);
-    CrossReferencePass();
+    CrossReferencePass(c);
     walk();
     EXPECT_EQ(Ranges(), (std::vector<RangeRow>{{0x100, 0x145, kRangeUndo, 0}}));
     EXPECT_EQ(Ctx().check.totals.undoBytes, 0x45u);
@@ -241,7 +241,7 @@ TEST(UndoMarkers, AreaLinesAreShownOnlyWithTheUndoBit) {
 
 TEST(UndoMarkers, EndMarkerOfAnotherLevelLeavesTheAreaOpen) {
     ScopedContext c;
-    CrossReferencePass();
+    CrossReferencePass(c);
     Walk(Marker(0, 1), 0x100);
     Walk(Marker(1, 2), 0x120);
     EXPECT_EQ(Ctx().sink.invalidTextMarker, 1);
@@ -256,7 +256,7 @@ TEST(UndoMarkers, ValidTextMarkerOutsideAnAreaIsBookedOnItsOwn) {
         ScopedContext c;
         Walk(Marker(kind, 1), 0x200);  // counting pass: nothing is booked
         EXPECT_TRUE(Ranges().empty());
-        CrossReferencePass();
+        CrossReferencePass(c);
         Walk(Marker(kind, 1), 0x200);
         EXPECT_EQ(Ranges(), (std::vector<RangeRow>{{0x200, 0x205, kRangeUndo, 0}})) << int(kind);
         EXPECT_EQ(Ctx().check.totals.undoBytes, 5u);
@@ -272,7 +272,7 @@ TEST(UndoMarkers, ValidTextMarkerOutsideAnAreaIsBookedOnItsOwn) {
 TEST(UndoMarkers, AfterDamageMarkersOnlyClear) {
     for (uint8_t kind : {uint8_t{0}, uint8_t{1}, uint8_t{2}, uint8_t{9}}) {
         ScopedContext c;
-        CrossReferencePass();
+        CrossReferencePass(c);
         Walk(Marker(0, 7), 0x100);
         Walk(Marker(kind, 7), 0x120, false);
         EXPECT_EQ(Ctx().sink.invalidTextMarker, 0) << int(kind);
@@ -296,7 +296,7 @@ TEST(UndoMarkers, CountingPassTracksTheAreaButBooksNothing) {
 
 TEST(UndoMarkers, UndefinedMarkerKindChangesNothing) {
     ScopedContext c;
-    CrossReferencePass();
+    CrossReferencePass(c);
     Walk(Marker(0, 1), 0x100);
     Walk(Marker(4, 1), 0x110);
     Walk(Marker(0xFF, 2), 0x118);

@@ -12,6 +12,7 @@
 #include "engine/Describe.h"
 #include "engine/EngineContext.h"
 #include "engine/OutputSink.h"
+#include "engine/TextOps.h"
 #include "tests/support/DocBuilder.h"
 #include "tests/support/OpenDoc.h"
 #include "tests/support/Recording.h"
@@ -28,7 +29,7 @@ using testsupport::WithData;
 namespace {
 
 bool SameSwitches(const SinkSwitches& a, const SinkSwitches& b) {
-    return a.stopValue == b.stopValue && a.defaultList == b.defaultList && a.usageList == b.usageList &&
+    return a.soughtId == b.soughtId && a.defaultList == b.defaultList && a.usageList == b.usageList &&
            a.describerTarget == b.describerTarget;
 }
 
@@ -38,14 +39,14 @@ TEST(OperationScope, NestedScopesRestoreTheOperationAndSwitchesBefore) {
     SinkSwitches check;
     check.defaultList = &c.defaultList;
     SinkSwitches booking = check;
-    booking.stopValue = -1;
+    booking.describerTarget = &c.detail;
     {
         OperationScope outer(Operation::CheckCount, check);
         EXPECT_EQ(CurrentOperation(), Operation::CheckCount);
         {
             OperationScope inner(Operation::CheckBook, booking);
             EXPECT_EQ(CurrentOperation(), Operation::CheckBook);
-            EXPECT_EQ(Ctx().sink.stopValue, -1);
+            EXPECT_TRUE(Ctx().running.CrossReferenceLines());
             {
                 OperationScope keep(Operation::Detail);  // switches as they are
                 EXPECT_TRUE(SameSwitches(CurrentSwitches(), booking));
@@ -63,7 +64,7 @@ TEST(OperationScope, EarlyReturnsAndExceptionsRestoreToo) {
     ScopedContext c;
     SinkSwitches usage;
     usage.usageList = true;
-    usage.stopValue = 7;
+    usage.soughtId = 7;
     auto stopsEarly = [&](bool early) {
         OperationScope scope(Operation::UsageList, usage);
         if (early) return 1;
@@ -83,10 +84,101 @@ TEST(OperationScope, EarlyReturnsAndExceptionsRestoreToo) {
             },
             std::runtime_error);
         EXPECT_EQ(CurrentOperation(), Operation::Repair);
-        EXPECT_EQ(Ctx().sink.stopValue, 0);
-        EXPECT_FALSE(Ctx().sink.usageList);
+        EXPECT_EQ(Ctx().running.SoughtId(), 0u);
+        EXPECT_FALSE(Ctx().running.UsageList());
     }
     EXPECT_EQ(CurrentOperation(), Operation::None);
+}
+
+TEST(OperationScope, WhatTheSinkHoldsFollowsTheOperation) {
+    ScopedContext c;
+    struct Row {
+        const char* what;
+        Operation op;
+        uint32_t sought;
+        bool crossReferenceLines, held;
+    };
+    const Row rows[] = {
+        {"nothing running", Operation::None, 0, false, false},
+        {"counting", Operation::CheckCount, 0, false, false},
+        {"cross reference", Operation::CheckBook, 0, true, true},
+        {"usage walk seeking", Operation::UsageList, 9, false, true},
+        {"usage list's header", Operation::UsageList, 0, false, false},
+        {"a use found", Operation::UsageFound, 0, true, true},
+        {"detail", Operation::Detail, 0, false, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        SinkSwitches s = c.Installed();
+        s.soughtId = r.sought;
+        {
+            const OperationScope scope(r.op, s);
+            EXPECT_EQ(Ctx().running.CrossReferenceLines(), r.crossReferenceLines);
+            EXPECT_EQ(Ctx().running.LinesHeld(), r.held);
+            EXPECT_EQ(PrintLine(&c.list, "line"), r.held ? 1 : 0);
+        }
+        EXPECT_FALSE(Ctx().running.LinesHeld());
+    }
+    EXPECT_EQ(c.list.Size(), 4u);  // the operations that hold nothing
+}
+
+TEST(OperationScope, DescribeIntoAndDefaultListScopesChangeOneSwitchAndPutItBack) {
+    ScopedContext c;
+    SinkSwitches usage = c.Installed();
+    usage.usageList = true;
+    usage.soughtId = 3;
+    const OperationScope outer(Operation::UsageList, usage);
+    auto throws = [&](bool into) {
+        if (into) {
+            const DescribeIntoScope scope(&c.detail);
+            EXPECT_EQ(DescriberTarget(), &c.detail);
+            EXPECT_EQ(DefaultList(), &c.defaultList);
+            throw std::runtime_error("stop");
+        }
+        const DefaultListScope scope(&c.list);
+        EXPECT_EQ(DefaultList(), &c.list);
+        EXPECT_EQ(DescriberTarget(), nullptr);
+        throw std::runtime_error("stop");
+    };
+    for (bool into : {true, false}) {
+        EXPECT_THROW(throws(into), std::runtime_error);
+        EXPECT_EQ(CurrentOperation(), Operation::UsageList);
+        EXPECT_TRUE(SameSwitches(CurrentSwitches(), usage));
+    }
+    {
+        const DescribeIntoScope detail(Operation::Detail, &c.detail);
+        EXPECT_EQ(CurrentOperation(), Operation::Detail);
+        EXPECT_EQ(Ctx().running.SoughtId(), 3u);  // only the target changes
+    }
+    EXPECT_EQ(CurrentOperation(), Operation::UsageList);
+}
+
+TEST(OperationScope, AWalkOfItsOwnPutsBackTheStateItFoundOnEveryWayOut) {
+    ScopedContext c;
+    SinkSwitches check = c.Installed();
+    check.describerTarget = &c.detail;
+    const OperationScope outer(Operation::CheckBook, check);
+    Ctx().sink.invalidTextMarker = 1;
+    Ctx().check.undoStart = 0x40;
+    auto walk = [&](bool early, bool raise) {
+        const WalkSideScope own(nullptr, WalkSideState::Own(nullptr, Operation::Listing));
+        EXPECT_EQ(CurrentOperation(), Operation::Listing);
+        EXPECT_EQ(DefaultList(), nullptr);
+        EXPECT_EQ(DescriberTarget(), &c.detail);  // kept
+        EXPECT_FALSE(Ctx().running.CrossReferenceLines());
+        Ctx().sink.invalidTextMarker = -1;
+        Ctx().check.undoStart = 0x99;
+        if (raise) throw std::runtime_error("stop");
+        if (early) return 1;
+        return 2;
+    };
+    EXPECT_EQ(walk(true, false), 1);
+    EXPECT_EQ(walk(false, false), 2);
+    EXPECT_THROW(walk(false, true), std::runtime_error);
+    EXPECT_EQ(CurrentOperation(), Operation::CheckBook);
+    EXPECT_TRUE(SameSwitches(CurrentSwitches(), check));
+    EXPECT_EQ(Ctx().sink.invalidTextMarker, 1);
+    EXPECT_EQ(Ctx().check.undoStart, 0x40u);
 }
 
 // Packet 2 names packet 1 and then an id equal to the entry count.
@@ -116,7 +208,7 @@ TEST(OperationScope, ADetailAfterACheckCountsAndBooksNothing) {
     EXPECT_EQ(Ctx().check.otherFindings, findings);
     EXPECT_EQ(Ctx().doc.packets[1].refsBooked, booked);
     EXPECT_EQ(CurrentOperation(), Operation::None);
-    EXPECT_EQ(Ctx().describer.currentTarget, nullptr);
+    EXPECT_EQ(DescriberTarget(), nullptr);
 }
 
 TEST(OperationScope, TheDescriberCountsOnlyInACheckWithARealListAndBooksOnlyInItsCrossReference) {

@@ -28,7 +28,7 @@ TEST(OutputSinkRouting, ListLinesGoToTargetOrDefaultList) {
     EXPECT_EQ(c.log.Lines(), (std::vector<std::string>{"L list 00000000 to list",
                                                         "L default 00000000 to default",
                                                         "L list 20000005 data"}));
-    Sink().defaultList = nullptr;
+    const DefaultListScope none(nullptr);
     AddListLine(kNoTarget, "nowhere");
     EXPECT_EQ(c.log.events.size(), 3u);
 }
@@ -59,7 +59,7 @@ TEST(OutputSinkPrinting, TreeLinesPrintOnlyWithCurrentDescriberTarget) {
     ScopedContext c;
     c.StartPrinting(10, 1000, "a.qwd");
     AddTreeLine(&c.tree, kTreeRoot, "not printed");
-    Ctx().describer.currentTarget = &c.detail;
+    const engine::DescribeIntoScope into(&c.detail);
     AddTreeLine(&c.tree, kTreeRoot, "printed");
     EXPECT_TRUE(c.tree.items.empty());
     ASSERT_EQ(c.printer->draws.size(), 2u);  // header and one line
@@ -147,19 +147,34 @@ TEST(OutputSinkCodeLines, SingleDescriptionIgnoresTheUndoMarker) {
     EXPECT_EQ(Sink().invalidTextMarker, -1);
 }
 
-TEST(OutputSinkCodeLines, StopValueTagsOrSilences) {
+TEST(OutputSinkCodeLines, CrossReferenceTagsAndUsageWalkSilences) {
     ScopedContext c;
-    Sink().stopValue = -1;
-    AddCodeLine(&c.list, "xref", 0x40, false, kAllGroups, kAllClasses, 0x41);
-    AddCodeLine(&c.list, "bad", 0x41, false, kAllGroups, kAllClasses, 0xFF);
-    EXPECT_EQ(c.list.Tag(0), kTagCrossRef | 0x40);
-    EXPECT_EQ(c.list.Tag(1), kTagCrossRef | kTagDamage | 0x41);
-    EXPECT_EQ(PrintLine(&c.list, "silenced"), -1);
-
-    Sink().stopValue = 12;
-    AddCodeLine(&c.list, "silenced", 1, false, kAllGroups, kAllClasses, 0x41);
-    EXPECT_EQ(PrintLine(&c.list, "silenced"), 12);
-    EXPECT_EQ(c.list.Size(), 2u);
+    {
+        const OperationScope booking(Operation::CheckBook, c.Installed());
+        AddCodeLine(&c.list, "xref", 0x40, false, kAllGroups, kAllClasses, 0x41);
+        AddCodeLine(&c.list, "bad", 0x41, false, kAllGroups, kAllClasses, 0xFF);
+        EXPECT_EQ(c.list.Tag(0), kTagCrossRef | 0x40);
+        EXPECT_EQ(c.list.Tag(1), kTagCrossRef | kTagDamage | 0x41);
+        EXPECT_EQ(PrintLine(&c.list, "silenced"), 1);
+    }
+    {
+        // A use the usage walk found is written as the cross reference writes it.
+        const OperationScope found(Operation::UsageFound, c.Installed());
+        AddCodeLine(&c.list, "found", 0x42, false, kAllGroups, kAllClasses, 0x41);
+        EXPECT_EQ(c.list.Tag(2), kTagCrossRef | 0x42);
+        EXPECT_EQ(PrintLine(&c.list, "silenced"), 1);
+    }
+    {
+        SinkSwitches seeking = c.Installed();
+        seeking.soughtId = 12;
+        const OperationScope usage(Operation::UsageList, seeking);
+        AddCodeLine(&c.list, "silenced", 1, false, kAllGroups, kAllClasses, 0x41);
+        EXPECT_EQ(PrintLine(&c.list, "silenced"), 1);
+    }
+    EXPECT_EQ(c.list.Size(), 3u);
+    AddCodeLine(&c.list, "plain", 2, false, kAllGroups, kAllClasses, 0x41);
+    EXPECT_EQ(c.list.Tag(3), 2u);
+    EXPECT_EQ(PrintLine(&c.list, "shown"), 0);
 }
 
 TEST(OutputSinkCodeLines, LongLinesAreCutAt127) {
@@ -186,14 +201,17 @@ TEST(OutputSinkErrorLines, DamageTagMergesCorruptIntoLastLine) {
 
 TEST(OutputSinkErrorLines, UsageListDropsErrorAndEncounteredLines) {
     ScopedContext c;
-    Sink().usageList = true;
-    AddErrorLine(&c.list, "Error. bad size", 1);
-    AddErrorLine(kNoTarget, "Encountered something", 2);
-    AddErrorLine(&c.list, "Packet 3 used here", 3);
-    AddErrorLine(kNoTarget, " Error. not at the start", 4);
-    EXPECT_EQ(c.log.Lines(), (std::vector<std::string>{"L list 00000003 Packet 3 used here",
-                                                        "L default 00000004  Error. not at the start"}));
-    Sink().usageList = false;
+    {
+        SinkSwitches usage = c.Installed();
+        usage.usageList = true;
+        const OperationScope scope(Operation::UsageList, usage);
+        AddErrorLine(&c.list, "Error. bad size", 1);
+        AddErrorLine(kNoTarget, "Encountered something", 2);
+        AddErrorLine(&c.list, "Packet 3 used here", 3);
+        AddErrorLine(kNoTarget, " Error. not at the start", 4);
+        EXPECT_EQ(c.log.Lines(), (std::vector<std::string>{"L list 00000003 Packet 3 used here",
+                                                            "L default 00000004  Error. not at the start"}));
+    }
     AddErrorLine(&c.list, "Error. shown now", 5);
     EXPECT_EQ(c.list.Size(), 2u);
 }
@@ -204,7 +222,7 @@ TEST(OutputSinkErrorLines, DefaultListKeepsPacketFindingsWithoutOpenDocument) {
     // deletable packet.
     AddErrorLine(kNoTarget, "packet finding", kTagPacket | 0x2E);
     EXPECT_EQ(c.defaultList.Size(), 1u);
-    Sink().defaultList = nullptr;
+    const DefaultListScope none(nullptr);
     AddErrorLine(kNoTarget, "nowhere", 1);
     EXPECT_EQ(c.log.events.size(), 1u);
 }

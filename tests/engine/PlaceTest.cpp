@@ -42,7 +42,7 @@ struct Opened {
         int readOnly = 0, verdict = 0;
         file = OpenDocument(path, &header, &readOnly, &verdict);
         EXPECT_NE(file, nullptr) << verdict;
-        Ctx().sink.defaultList = nullptr;
+        testsupport::DropDefaultList();
     }
     ~Opened() {
         if (file) CloseDocument(file);
@@ -109,9 +109,10 @@ TEST(Places, ADescriptionAtATruePlaceShowsThatPlace) {
     const std::vector<uint8_t> file = testsupport::JoinPieces(o.doc.pieces);
     const uint32_t at = o.doc.functionAt;
     RecordingList hex("detail");
-    Ctx().describer.currentTarget = &hex;
-    EXPECT_EQ(DescribeCodeAt(o.file, &hex, at & kField, at, kModeHex, kWalkToEnd), 0);
-    Ctx().describer.currentTarget = nullptr;
+    {
+        const engine::DescribeIntoScope into(&hex);
+        EXPECT_EQ(DescribeCodeAt(o.file, &hex, at & kField, at, kModeHex, kWalkToEnd), 0);
+    }
     ASSERT_GE(hex.lines.size(), 3u);
     EXPECT_EQ(hex.lines[0].text, Format("Document offset = 0x%X", at));
     // Every dump row lies at the place and shows the file's bytes there.
@@ -139,9 +140,10 @@ TEST(Places, ADescriptionAtATruePlaceShowsThatPlace) {
 
     // The damaged place: its dump starts there.
     RecordingList damaged("detail");
-    Ctx().describer.currentTarget = &damaged;
-    DescribeCodeAt(o.file, &damaged, kTagDamage | (o.doc.damageAt & kField), o.doc.damageAt, kModeHex, kWalkToEnd);
-    Ctx().describer.currentTarget = nullptr;
+    {
+        const engine::DescribeIntoScope into(&damaged);
+        DescribeCodeAt(o.file, &damaged, kTagDamage | (o.doc.damageAt & kField), o.doc.damageAt, kModeHex, kWalkToEnd);
+    }
     ASSERT_FALSE(damaged.lines.empty());
     EXPECT_EQ(damaged.lines[0].text, Format("Document offset = 0x%X", o.doc.damageAt));
     ASSERT_GE(damaged.lines.size(), 2u);

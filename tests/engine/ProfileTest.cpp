@@ -98,10 +98,10 @@ TEST(Profile, TagLayoutOfBothWidths) {
 
 TEST(Profile, AnInstalledProfileIsEveryFreshContextsUntilAnotherIs) {
     EXPECT_EQ(&InstalledProfile(), &SalvinoProfile());
-    Ctx().sink.stopValue = 5;
+    Ctx().sink.pageNumber = 5;
     InstallProfile(kOlder);
     // Installing resets the context: nothing of the previous dialect stays.
-    EXPECT_EQ(Ctx().sink.stopValue, 0);
+    EXPECT_EQ(Ctx().sink.pageNumber, 0);
     EXPECT_EQ(Ctx().profile, &kOlder);
     EXPECT_EQ(OffsetOf(0x0ABCDEF1), 0x0ABCDEF1u);
     ResetContext();

@@ -86,9 +86,10 @@ TEST_F(StorageTreeTest, WithoutATreeShowsSixtyFourBytesAndCountsTheRest) {
     layout.extra.push_back({u"", u"Small", false, testsupport::Pattern(64), {}});
     engine::DocFile* f = OpenCompound(layout);
     ASSERT_NE(f, nullptr);
-    engine::Ctx().describer.currentTarget = &ctx.detail;
-    engine::ListStorageTree(f, nullptr, storage::kRoot, engine::kTreeRoot);
-    engine::Ctx().describer.currentTarget = nullptr;
+    {
+        const engine::DescribeIntoScope into(&ctx.detail);
+        engine::ListStorageTree(f, nullptr, storage::kRoot, engine::kTreeRoot);
+    }
     const std::vector<std::string> texts = ctx.detail.Texts();
     auto after = [&](const std::string& head) {
         for (size_t i = 0; i < texts.size(); ++i)

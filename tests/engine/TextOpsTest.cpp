@@ -49,7 +49,7 @@ public:
 private:
     explicit Doc(std::vector<uint8_t> bytes) : OpenDoc(bytes), bytes_(std::move(bytes)) {
         EXPECT_NE(file, nullptr) << verdict;
-        Ctx().sink.defaultList = nullptr;
+        testsupport::DropDefaultList();
     }
     static DocBuilder WithBody(const Body& body) {
         DocBuilder b;

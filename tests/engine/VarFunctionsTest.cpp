@@ -96,8 +96,8 @@ Lines Join(std::initializer_list<Lines> parts) {
 
 int Single(ScopedContext& c, const Bytes& fn, int mode = kModeDecoded) {
     // The Codes page: the detail list is both the sink and the describer target.
-    Ctx().sink.defaultList = nullptr;
-    Ctx().describer.currentTarget = &c.detail;
+    const engine::DefaultListScope noDefaultList(nullptr);
+    const engine::DescribeIntoScope into(&c.detail);
     return DescribeVariableFunction(fn, &c.detail, true, 0x300, mode, kAll, kAll);
 }
 
@@ -111,7 +111,7 @@ int Count(const Bytes& fn, uint32_t offset = 0x300) {
 TEST(VarFunctions, PlainListingShowsOnlyTheNameLine) {
     ScopedContext c;
     Packets(3);
-    Ctx().sink.defaultList = nullptr;
+    const engine::DefaultListScope noDefaultList(nullptr);
     const Bytes fn = Func(0xD4, 0x06, {1, 2}, {1, 2, 3}).Bytes();
     EXPECT_EQ(DescribeVariableFunction(fn, &c.list, false, 0x300, kModeDecoded, 1u << 4, kAll), 1);
     EXPECT_EQ(DescribeVariableFunction(fn, &c.list, false, 0x400, kModeDecoded, ~(1u << 4), kAll),
@@ -175,7 +175,8 @@ TEST(VarFunctions, RefusalsCountNothing) {
 TEST(VarFunctions, UsesAreCountedOnlyByTheCountingPass) {
     struct Row {
         const char* pass;
-        int32_t stop;
+        Operation op;
+        uint32_t sought;
         bool defaultList;
         bool single;
         bool sink;
@@ -184,11 +185,21 @@ TEST(VarFunctions, UsesAreCountedOnlyByTheCountingPass) {
         uint16_t booked;  // of packet 1
     };
     const Row rows[] = {
-        {"counting pass", 0, true, false, false, 0, {0, 1, 1, 0}, {0, 0, 0, 0}, 0},
-        {"counting pass in an undo area", 0, true, false, false, 1, {0, 0, 0, 0}, {0, 1, 1, 0}, 0},
-        {"cross reference", -1, true, false, false, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, 1},
-        {"single description", 0, false, true, true, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, 0},
+        {"counting pass", Operation::CheckCount, 0, true, false, false, 0, {0, 1, 1, 0}, {0, 0, 0, 0}, 0},
+        {"counting pass in an undo area",
+         Operation::CheckCount,
+         0,
+         true,
+         false,
+         false,
+         1,
+         {0, 0, 0, 0},
+         {0, 1, 1, 0},
+         0},
+        {"cross reference", Operation::CheckBook, 0, true, false, false, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, 1},
+        {"single description", Operation::Detail, 0, false, true, true, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, 0},
         {"single description during a check",
+         Operation::CheckCount,
          0,
          true,
          true,
@@ -197,21 +208,21 @@ TEST(VarFunctions, UsesAreCountedOnlyByTheCountingPass) {
          {0, 0, 0, 0},
          {0, 0, 0, 0},
          0},
-        {"usage list", 2, false, false, true, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, 0},
-        {"repair probe", 0, false, true, false, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, 0},
-        {"plain listing", 0, false, false, true, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, 0},
+        {"usage list", Operation::UsageList, 2, false, false, true, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, 0},
+        {"repair probe", Operation::RepairProbe, 0, false, true, false, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, 0},
+        {"plain listing", Operation::Listing, 0, false, false, true, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, 0},
     };
     const Bytes fn = Func(0xD4, 0x1A, {1, 2, 0}, {0x10, 0x20}).Bytes();
     for (const Row& r : rows) {
         ScopedContext c;
         Packets(4);
         ReferenceTable(1);
-        Ctx().sink.stopValue = r.stop;
         Ctx().sink.invalidTextMarker = r.marker;
-        if (!r.defaultList) Ctx().sink.defaultList = nullptr;
-        const bool probe = std::string(r.pass) == "repair probe";
-        std::optional<OperationScope> scope;
-        if (probe) scope.emplace(Operation::RepairProbe);
+        SinkSwitches switches = c.Installed();
+        switches.soughtId = r.sought;
+        if (!r.defaultList) switches.defaultList = nullptr;
+        const OperationScope scope(r.op, switches);
+        const bool probe = r.op == Operation::RepairProbe;
         EXPECT_EQ(DescribeVariableFunction(fn, r.sink ? &c.list : kNoTarget, r.single, 0x300,
                                            kModeDecoded, kAll, kAll),
                   1)
@@ -234,7 +245,7 @@ TEST(VarFunctions, CrossReferenceBooksWhatTheCountingPassCounted) {
     EXPECT_EQ(Count(fn, 0x1234), 1);
     EXPECT_EQ(Uses(), (std::vector<uint16_t>{0, 1, 0, 2}));
     ReferenceTableFromCounts();
-    Ctx().sink.stopValue = -1;
+    c.RunAs(Operation::CheckBook, c.Installed());
     EXPECT_EQ(Count(fn, 0x1234), 1);
     EXPECT_EQ(Uses(), (std::vector<uint16_t>{0, 1, 0, 2}));
     const auto& refs = Ctx().check.refs;
@@ -259,8 +270,9 @@ TEST(VarFunctions, CrossReferenceBooksWhatTheCountingPassCounted) {
 TEST(VarFunctions, UsageListNumbersTheFunctionsThatReferToThePacket) {
     ScopedContext c;
     Packets(0x20);
-    Ctx().sink.defaultList = nullptr;
-    Ctx().sink.stopValue = 0x12;
+    SinkSwitches seeking;
+    seeking.soughtId = 0x12;
+    const OperationScope usage(Operation::UsageList, seeking);
     Ctx().check.usageNumber = 1;  // the min-use line came first
     const auto describe = [&](std::vector<uint16_t> ids, uint32_t offset) {
         EXPECT_EQ(DescribeVariableFunction(Func(0xD4, 0x06, std::move(ids)).Bytes(), &c.list, false,
@@ -272,7 +284,8 @@ TEST(VarFunctions, UsageListNumbersTheFunctionsThatReferToThePacket) {
     describe({0x12}, 0x300);
     EXPECT_EQ(c.log.Lines(),
               (Lines{"L list 08000100  2) Index Entry", "L list 08000300  3) Index Entry"}));
-    EXPECT_EQ(Ctx().sink.stopValue, 0x12);
+    EXPECT_EQ(Ctx().running.SoughtId(), 0x12u);
+    EXPECT_EQ(CurrentOperation(), Operation::UsageList);
     EXPECT_EQ(Ctx().check.usageNumber, 3);
 }
 
@@ -546,7 +559,7 @@ TEST(VarFunctions, FlagsText) {
 
 TEST(VarFunctions, FunctionDumpGoesToTheDescriberTarget) {
     ScopedContext c;
-    Ctx().describer.currentTarget = &c.detail;
+    const engine::DescribeIntoScope into(&c.detail);
     const Bytes fn = Func(0xD4, 0x1A, {}, {1, 2, 3}).Bytes();
     DescribeFunctionData(0xD4, 0x1A, fn);
     EXPECT_EQ(c.log.Lines(), Join({Plain("detail", {"Size of Non-Deleteable Data: 0x0003", " "}),

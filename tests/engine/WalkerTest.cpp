@@ -62,29 +62,22 @@ struct Walks {
 
     // The Codes page's listing, outside any check.
     int32_t List(Doc& d, uint32_t classMask = kClasses, uint32_t groupMask = kAll) {
-        Ctx().sink.defaultList = nullptr;
+        const engine::DefaultListScope noDefaultList(nullptr);
         return ListDocumentCodes(d.file, &c.list, kModeDecoded, groupMask, classMask, kWalkToEnd);
     }
-    // One pass of the check: counting (stop 0) or cross reference (stop -1).
-    int32_t CheckPass(Doc& d, int32_t stop) {
-        EngineContext& e = Ctx();
-        e.sink.defaultList = &c.defaultList;
-        e.sink.stopValue = stop;
+    // One pass of the check: its counting or its cross reference.
+    int32_t CheckPass(Doc& d, Operation pass) {
+        const OperationScope scope(pass, c.Installed());
         CodeWalkRequest rq;
         rq.file = d.file;
         rq.groupMask = kAll;
         rq.classMask = kAll;
-        const int32_t r = WalkCodeStream(rq);
-        e.sink.stopValue = 0;
-        e.sink.defaultList = nullptr;
-        return r;
+        return WalkCodeStream(rq);
     }
     int32_t Describe(Doc& d, uint32_t start, int mode = kModeDecoded) {
-        Ctx().sink.defaultList = nullptr;
-        Ctx().describer.currentTarget = &c.detail;
-        const int32_t r = DescribeCodeAt(d.file, &c.detail, start, mode, kWalkToEnd);
-        Ctx().describer.currentTarget = nullptr;
-        return r;
+        const engine::DefaultListScope noDefaultList(nullptr);
+        const engine::DescribeIntoScope into(&c.detail);
+        return DescribeCodeAt(d.file, &c.detail, start, mode, kWalkToEnd);
     }
     std::vector<std::string> Lines() const { return c.log.Lines(); }
 };
@@ -294,11 +287,11 @@ TEST(WalkerDamage, CheckCountsEachStretchAndBooksItToTheNextValidFunction) {
         Doc d(Body().Text("ok").Raw(k.bad).Text("junk").Var(valid).Text("tail"));
         const uint32_t bad = d.body + 2;
         const uint32_t resync = bad + static_cast<uint32_t>(k.bad.size()) + 4;
-        EXPECT_EQ(w.CheckPass(d, 0), 0);
+        EXPECT_EQ(w.CheckPass(d, Operation::CheckCount), 0);
         EXPECT_EQ(Ctx().check.otherFindings, 1);
         EXPECT_TRUE(Ranges().empty());
         c.log.Clear();
-        EXPECT_EQ(w.CheckPass(d, -1), 0);
+        EXPECT_EQ(w.CheckPass(d, Operation::CheckBook), 0);
         EXPECT_EQ(Ctx().check.otherFindings, 2);
         EXPECT_EQ(Ranges(), (std::vector<InvalidRange>{{bad, resync, 0, 0, 0}}));
         const std::vector<std::string> lines = w.Lines();
@@ -312,7 +305,7 @@ TEST(WalkerDamage, AStretchOpenAtTheEndIsBookedToTheEndOfTheData) {
     ScopedContext c;
     Walks w{c};
     Doc d(Body().Text("ok").Code(0xFF).Text("never closed"));
-    w.CheckPass(d, -1);
+    w.CheckPass(d, Operation::CheckBook);
     EXPECT_EQ(Ranges(), (std::vector<InvalidRange>{{d.body + 2, d.end, 0, 0, 0}}));
 }
 
@@ -326,7 +319,7 @@ TEST(WalkerDamage, AValidFunctionEndingAStretchIsDescribedOnce) {
     b.body.Code(0xFF).Var(Func(0xD4, 0x06, {id}));
     Doc d(b.Build());
     ReadIndex(d.file, nullptr);
-    w.CheckPass(d, 0);
+    w.CheckPass(d, Operation::CheckCount);
     EXPECT_EQ(Ctx().doc.packets[id].countedUses, 1);
 }
 
@@ -354,9 +347,9 @@ TEST(WalkerDamage, ItemsCutOffByTheEndOfTheData) {
                                  L("list", d.body, "Text:'text'"), "D list",
                                  L("list", kTagDamage | at, "Corrupt: Text:'text'")}));
         c.log.Clear();
-        w.CheckPass(d, 0);
+        w.CheckPass(d, Operation::CheckCount);
         EXPECT_EQ(Ctx().check.otherFindings, 1);
-        w.CheckPass(d, -1);
+        w.CheckPass(d, Operation::CheckBook);
         EXPECT_EQ(Ctx().check.otherFindings, 2);
         // Past the end, a function is stepped through byte by byte: its
         // stretch reaches the end too.
@@ -501,7 +494,7 @@ TEST(WalkerSingle, TheRepairsProbeLeavesTheTitleAlone) {
     rq.file = d.file;
     rq.start = d.body;
     rq.groupMask = rq.classMask = kAll;
-    Ctx().sink.defaultList = nullptr;
+    const engine::DefaultListScope noDefaultList(nullptr);
     EXPECT_EQ(WalkCodeStream(rq), 1);
     rq.start = d.body + 3;
     EXPECT_EQ(WalkCodeStream(rq), 0);
@@ -609,7 +602,7 @@ TEST(WalkerFailures, AFailedLaterReadClosesTheStretchAtTheDataRead) {
     FailingReads faults;
     d.file->faults = &faults;
     faults.failAt = d.body + kWalkWindow;
-    EXPECT_EQ(w.CheckPass(d, -1), 0);
+    EXPECT_EQ(w.CheckPass(d, Operation::CheckBook), 0);
     EXPECT_EQ(Ranges(), (std::vector<InvalidRange>{{d.body, d.body + kWalkWindow, 0, 0, 0}}));
 }
 

@@ -35,7 +35,7 @@ TEST_F(DumperTest, ErrorLinesGoToTheCheckListElseToTheSinkWhileHeaderLinesAreOn)
         graphics::ResetQwgDumper();
         ctx.list.lines.clear();
         ctx.defaultList.lines.clear();
-        engine::Ctx().sink.defaultList = r.checkPass ? &ctx.defaultList : nullptr;
+        const engine::DefaultListScope errors(r.checkPass ? &ctx.defaultList : nullptr);
         Gfx().sink = r.sink ? &ctx.list : nullptr;
         Gfx().headerLinesOff = r.headerLinesOff;
         Gfx().recordCounter = r.counter;

@@ -25,7 +25,7 @@ GraphicsInput::~GraphicsInput() {
 }
 
 DumperTest::DumperTest() : out(graphics::Out()) {
-    engine::Ctx().sink.defaultList = nullptr;
+    testsupport::DropDefaultList();
     graphics::ResetQwgDumper();
     graphics::Gfx().sink = &ctx.list;
 }
@@ -44,7 +44,7 @@ RecordTableTest::RecordTableTest(const RecordTable& table) : table_(table) {
     profile_ = engine::SalvinoProfile();
     profile_.dumpDialect = &dialect_;
     engine::Ctx().profile = &profile_;
-    engine::Ctx().sink.defaultList = nullptr;
+    testsupport::DropDefaultList();
 }
 
 void RecordTableTest::Close() {

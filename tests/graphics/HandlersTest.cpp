@@ -82,7 +82,7 @@ protected:
         profile_ = engine::SalvinoProfile();
         profile_.dumpDialect = &dialect_;
         engine::Ctx().profile = &profile_;
-        engine::Ctx().sink.defaultList = nullptr;
+        testsupport::DropDefaultList();
     }
     ~HandlerSweep() override { Close(); }
     void Close() {

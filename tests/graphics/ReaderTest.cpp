@@ -116,7 +116,7 @@ TEST_F(Reader, TheBufferBelongsToTheBaseItWasFilledFrom) {
 
 TEST_F(Reader, OnlyTheFirstReadPastTheEndWritesTheEndOfDataPair) {
     Open(2);
-    engine::Ctx().sink.defaultList = &ctx.defaultList;
+    const engine::DefaultListScope errors(&ctx.defaultList);
     EXPECT_GE(graphics::ReadQwgByte(), 0);
     EXPECT_GE(graphics::ReadQwgByte(), 0);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(graphics::ReadQwgByte(), -1);

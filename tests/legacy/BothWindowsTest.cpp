@@ -75,7 +75,7 @@ struct Program {
     uint16_t nameId = 0;
 
     explicit Program(bool g) : glimmet(g), profile(g) {
-        engine::Ctx().sink.defaultList = nullptr;
+        testsupport::DropDefaultList();
         if (glimmet)
             window = std::make_unique<GlimmetWindow>(&dialogs, &dialogs.commands, &own);
         else
@@ -294,19 +294,21 @@ TEST(RowSelection, TheDetailIsTheEnginesOwn) {
     codes.select(row);
     Settle();
     inspector::TaggedListModel want;
-    engine::Ctx().describer.currentTarget = &want;
-    engine::DescribeCodeAt(p.sheet().Document(), &want, p.codes().codes.Tag(row), p.codes().codes.FileOffset(row),
-                           engine::kModeHex, engine::kWalkToEnd);
-    engine::Ctx().describer.currentTarget = nullptr;
+    {
+        const engine::DescribeIntoScope into(&want);
+        engine::DescribeCodeAt(p.sheet().Document(), &want, p.codes().codes.Tag(row), p.codes().codes.FileOffset(row),
+                               engine::kModeHex, engine::kWalkToEnd);
+    }
     EXPECT_EQ(Lines(*codes.details), Lines(want));
 
     Shown prefix = Open(p, Page::Prefix);
     prefix.select(p.blocksId);
     Settle();
     inspector::TaggedListModel packet;
-    engine::Ctx().describer.currentTarget = &packet;
-    engine::ShowPacketDetail(p.sheet().Document(), &packet, p.blocksId, engine::kModeHex, nullptr);
-    engine::Ctx().describer.currentTarget = nullptr;
+    {
+        const engine::DescribeIntoScope into(&packet);
+        engine::ShowPacketDetail(p.sheet().Document(), &packet, p.blocksId, engine::kModeHex, nullptr);
+    }
     EXPECT_EQ(Lines(*prefix.details), Lines(packet));
 }
 

@@ -51,7 +51,7 @@ std::string L(uint32_t tag, const std::string& text) { return Format("L list %08
 
 // Each profile's code listing of the body: Salvino's Codes page, Glimmet's scanner.
 int32_t ListCodes(Dialect d, DocFile* f, ListTarget* list) {
-    Ctx().sink.defaultList = nullptr;
+    const engine::DefaultListScope noDefaultList(nullptr);
     if (d == Dialect::Salvino) return ListDocumentCodes(f, list, kModeDecoded, kAll, 0x7FFFFFFF, kWalkToEnd);
     return legacy::ScanCodeStream(f, list, 0, kModeDecoded, kAll, 0x7FFFFFFF, kWalkToEnd, false, nullptr,
                                   false);
@@ -186,7 +186,7 @@ TEST(Dialects, AFailedSearchIsNotFound) {
         testsupport::OpenDoc doc(b.Build());
         ASSERT_NE(doc.file, nullptr);
         auto search = [&](const char* text) {
-            Ctx().sink.defaultList = nullptr;
+            const engine::DefaultListScope noDefaultList(nullptr);
             return d == Dialect::Salvino ? SearchDocumentText(doc.file, 0, kWalkToEnd, text, false)
                                          : legacy::SearchText(doc.file, 0, kWalkToEnd, text, false);
         };
@@ -243,7 +243,7 @@ TEST(Dialects, APacketOf64001BytesIsShownByOneProfileOnly) {
             ASSERT_NE(doc.file, nullptr);
             ASSERT_EQ(ReadIndex(doc.file, nullptr), 0);
             ScanPackets(doc.file, nullptr, -1, false, kModeDecoded, nullptr, 0);
-            Ctx().describer.currentTarget = &ctx.detail;
+            const engine::DescribeIntoScope into(&ctx.detail);
             DescribePacket(doc.file, id, &ctx.detail);
             const Lines lines = ctx.log.Lines();
             const std::string warning = "L detail 00000000 WARNING, packet not displayed, greater that 64000 bytes";
@@ -352,7 +352,7 @@ TEST(Dialects, TheCheckWordsItsCountsAndVerdictByProfile) {
             ScopedContext ctx;
             testsupport::OpenDoc doc(c.build().Build());
             ASSERT_NE(doc.file, nullptr);
-            Ctx().sink.defaultList = nullptr;
+            const engine::DefaultListScope noDefaultList(nullptr);
             if (d == Dialect::Salvino)
                 CheckDocument(doc.file, &ctx.list);
             else
@@ -524,7 +524,7 @@ TEST(Dialects, GraphicsLoopsEndAtTheEndOfTheDataAndLineJoinIsChecked) {
             ASSERT_TRUE(testsupport::WriteFileBytes(path, q.bytes));
             DocFile* f = OpenDocFile(path, kOpenRead | kOpenIgnored);
             ASSERT_NE(f, nullptr);
-            Ctx().sink.defaultList = nullptr;
+            const engine::DefaultListScope noDefaultList(nullptr);
             ASSERT_EQ(graphics::CheckQwgRecords(f, &ctx.defaultList, 0), 1);
             const bool cut = c.tail.back() == "EOF";
             EXPECT_EQ(ctx.defaultList.Texts(), cut ? Lines{eof} : Lines{}) << c.what << " " << NameOf(d);

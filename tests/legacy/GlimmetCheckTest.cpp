@@ -147,7 +147,7 @@ TEST(GlimmetCheck, TheCheckReturnsItsVerdict) {
         const Profile* installed = Ctx().profile;
         for (int run = 0; run < 2; ++run) {
             ctx.list.lines.clear();
-            Ctx().sink.defaultList = nullptr;
+            const engine::DefaultListScope noDefaultList(nullptr);
             EXPECT_EQ(legacy::CheckDocument(doc.file, &ctx.list, kWalkToEnd), r.verdict) << run;
             ASSERT_FALSE(ctx.list.lines.empty());
             EXPECT_EQ(ctx.list.lines.back().text, r.last) << run;

@@ -107,7 +107,7 @@ struct Rig {
     std::unique_ptr<GlimmetWindow> window;
 
     Rig() {
-        engine::Ctx().sink.defaultList = nullptr;
+        testsupport::DropDefaultList();
         window = std::make_unique<GlimmetWindow>(&dialogs, &dialogs.commands, &own);
     }
     ~Rig() { window.reset(); }

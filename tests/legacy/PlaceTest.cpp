@@ -75,10 +75,11 @@ TEST(DescriptionStart, TheDamageKindIsTheProfilesTagLayout) {
         testsupport::OpenDoc doc(UndoFirst());
         ASSERT_NE(doc.file, nullptr);
         ASSERT_EQ(doc.body, 0x1Eu);
-        Ctx().sink.defaultList = nullptr;
-        Ctx().describer.currentTarget = &ctx.detail;
-        EXPECT_EQ(DescribeCodeAt(doc.file, &ctx.detail, c.start, kModeDecoded, kWalkToEnd), 0);
-        Ctx().describer.currentTarget = nullptr;
+        const engine::DefaultListScope noDefaultList(nullptr);
+        {
+            const engine::DescribeIntoScope into(&ctx.detail);
+            EXPECT_EQ(DescribeCodeAt(doc.file, &ctx.detail, c.start, kModeDecoded, kWalkToEnd), 0);
+        }
         Lines got = Texts(ctx.detail);
         if (got.size() == 4) got[3].resize(std::min<size_t>(got[3].size(), 55));  // the dump's hex, not its characters
         EXPECT_EQ(got, c.lines);
@@ -99,7 +100,7 @@ TEST(DescriptionStart, GlimmetPastItsOffsetBits) {
     int readOnly = 0, verdict = 0;
     DocFile* f = legacy::OpenDocument(path, &header, &readOnly, &verdict);
     ASSERT_NE(f, nullptr);
-    Ctx().sink.defaultList = nullptr;
+    const engine::DefaultListScope noDefaultList(nullptr);
 
     RecordingList list("list");
     legacy::ScanCodeStream(f, &list, 0, kModeDecoded, kAll, kAll, kWalkToEnd, true, nullptr, false);

@@ -344,9 +344,10 @@ std::vector<uint8_t> GraphicsStream() {
 
 std::vector<std::string> EngineDetail(engine::DocFile* f, uint32_t tag, int mode, uint32_t base) {
     TaggedListModel out;
-    engine::Ctx().describer.currentTarget = &out;
-    graphics::DumpQwgRecordAt(f, &out, tag, mode, base);
-    engine::Ctx().describer.currentTarget = nullptr;
+    {
+        const engine::DescribeIntoScope into(&out);
+        graphics::DumpQwgRecordAt(f, &out, tag, mode, base);
+    }
     return PageRig::Texts(out);
 }
 

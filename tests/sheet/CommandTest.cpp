@@ -103,7 +103,7 @@ struct CommandRig {
     std::unique_ptr<SheetWindow> window;
 
     CommandRig() {
-        engine::Ctx().sink.defaultList = nullptr;
+        testsupport::DropDefaultList();
         fetcher.clock.start();
         window = std::make_unique<SheetWindow>(SalvinoSheetProfile(), &dialogs, &dialogs.commands);
         CommandServices& s = window->commands().Services();

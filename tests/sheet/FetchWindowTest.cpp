@@ -53,7 +53,7 @@ struct FetchWindowRig {
     std::string target;
 
     FetchWindowRig() {
-        engine::Ctx().sink.defaultList = nullptr;
+        testsupport::DropDefaultList();
         qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(dir.path()));
         target = dir.File("salvino/glimmet.qwd");
         window = std::make_unique<SheetWindow>(SalvinoSheetProfile(), &dialogs, &dialogs.commands);

@@ -50,7 +50,7 @@ struct PageRig {
 
     // As in the program, lines without a list of their own go nowhere.
     PageRig() {
-        engine::Ctx().sink.defaultList = nullptr;
+        ctx.RunAs(engine::Operation::None, engine::SinkSwitches{});
         Restart();
     }
     ~PageRig() { window.reset(); }

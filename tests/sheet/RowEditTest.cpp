@@ -76,7 +76,7 @@ struct OpenedDoc {
         int readOnly = 0, verdict = 0;
         file = engine::OpenDocument(path, &header, &readOnly, &verdict);
         EXPECT_NE(file, nullptr) << verdict;
-        engine::Ctx().sink.defaultList = nullptr;
+        testsupport::DropDefaultList();
     }
     ~OpenedDoc() {
         if (file) engine::CloseDocument(file);
@@ -87,9 +87,10 @@ struct OpenedDoc {
 void CodeDetails(engine::DocFile* f, RecordingList& into) {
     RecordingList codes("list");
     engine::ListDocumentCodes(f, &codes, engine::kModeDecoded, 0xFFFFFFFF, 0xFFFFFFFF, 0x7FFFFFFF);
-    engine::Ctx().describer.currentTarget = &into;
-    for (const auto& line : codes.lines) engine::DescribeCodeAt(f, &into, line.tag, engine::kModeHex, 0x7FFFFFFF);
-    engine::Ctx().describer.currentTarget = nullptr;
+    {
+        const engine::DescribeIntoScope describing(&into);
+        for (const auto& line : codes.lines) engine::DescribeCodeAt(f, &into, line.tag, engine::kModeHex, 0x7FFFFFFF);
+    }
 }
 
 size_t RowWhere(const RecordingList& l, const std::function<bool(const RecordingList::Line&)>& pick) {

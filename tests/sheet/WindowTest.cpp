@@ -233,6 +233,7 @@ TEST(InfoPage, CompoundDocumentAndGraphicsFile) {
 TEST(InfoPage, ADamagedGraphicsFileListsTheHeadingAndTheChecksLines) {
     WindowRig r;
     r.Start();
+    engine::ListTarget* const outside = engine::DefaultList();
     // An over-long length and a cut record: the check finds the end of data.
     testsupport::QwgBuilder b;
     b.Record(4, 1, 0, {1, 2, 3, 4}).Record(4, 21, 2, {5, 6}).RecordWithLength(4, 24, 0, 40, {7, 8, 9});
@@ -250,8 +251,8 @@ TEST(InfoPage, ADamagedGraphicsFileListsTheHeadingAndTheChecksLines) {
     EXPECT_EQ(r.InfoLines(), expected);
     EXPECT_EQ(Text(r.info().format), "QWG 2.x format ");
     EXPECT_NE(r.window->windowTitle().indexOf("(QWG 2.x format)"), -1);
-    // The Information page's check leaves no default list behind.
-    EXPECT_EQ(engine::Ctx().sink.defaultList, nullptr);
+    // The Information page's check leaves the default list as it found it.
+    EXPECT_EQ(engine::DefaultList(), outside);
 
     // Its printout: the heading lines, then the same check's lines; the
     // list on screen is not added to.
@@ -441,7 +442,7 @@ TEST(PagePrintouts, InformationAndFormat) {
     EXPECT_TRUE(Contains(format, "File Type      = 0x0A"));
     EXPECT_TRUE(Contains(format, "QW7/QWG3 Object Pool Display"));
     EXPECT_EQ(format.back(), "File is a Quillwright 6.x format.");
-    EXPECT_EQ(engine::Ctx().describer.currentTarget, nullptr);
+    EXPECT_EQ(engine::DescriberTarget(), nullptr);
     EXPECT_EQ(r.FormatLines(), listed);
 }
 

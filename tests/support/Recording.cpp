@@ -1,6 +1,9 @@
 #include "tests/support/Recording.h"
 
+#include <cstdlib>
+
 #include "engine/Format.h"
+#include "engine/Session.h"
 
 namespace testsupport {
 
@@ -182,31 +185,57 @@ void RecordingWindow::SetTitle(const std::string& t) {
     log_->Add({'T', {}, 0, t});
 }
 
+namespace {
+ScopedContext* current = nullptr;
+}  // namespace
+
 ScopedContext::ScopedContext() {
     engine::ResetContext();
     engine::EngineContext& c = engine::Ctx();
     c.hosts.messages = &messages;
     c.hosts.progress = &progress;
     c.hosts.window = &window;
-    c.sink.defaultList = &defaultList;
+    installed_.emplace(engine::Operation::None, Installed());
+    current = this;
 }
 
-ScopedContext::~ScopedContext() { engine::ResetContext(); }
+engine::SinkSwitches ScopedContext::Installed() {
+    engine::SinkSwitches s;
+    s.defaultList = &defaultList;
+    return s;
+}
+
+void ScopedContext::RunAs(engine::Operation op, const engine::SinkSwitches& switches) {
+    installed_.reset();
+    installed_.emplace(op, switches);
+}
+
+void ScopedContext::DropDefaultList() {
+    engine::SinkSwitches s = engine::CurrentSwitches();
+    s.defaultList = nullptr;
+    RunAs(engine::CurrentOperation(), s);
+}
+
+void DropDefaultList() {
+    if (!current) std::abort();  // a fixture without a context
+    current->DropDefaultList();
+}
+
+ScopedContext::~ScopedContext() {
+    if (current == this) current = nullptr;
+    installed_.reset();
+    engine::ResetContext();
+}
 
 void ScopedContext::StartPrinting(int lineHeight, int pageHeight, const std::string& fileName) {
+    printing_.reset();
     printer = std::make_unique<RecordingPrinter>(pageHeight, 8, &log);
-    engine::SinkState& s = engine::Ctx().sink;
-    s.printer = printer.get();
-    s.lineHeight = lineHeight;
-    s.charWidth = 8;
-    s.pageNumber = 1;
-    s.fileName = fileName;
-    printer->DrawText(2, lineHeight, Format("---- File: %s   Page: %d ----", fileName.c_str(), 1));
-    s.currentY = 2 * lineHeight;
+    engine::SetDocumentName(fileName);
+    printing_.emplace(*printer, lineHeight, 8);
 }
 
 void ScopedContext::StopPrinting() {
-    engine::Ctx().sink.printer = nullptr;
+    printing_.reset();
     printer.reset();
 }
 

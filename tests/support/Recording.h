@@ -7,12 +7,14 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/EngineContext.h"
 #include "engine/Host.h"
+#include "engine/Session.h"
 #include "engine/Targets.h"
 
 namespace testsupport {
@@ -213,6 +215,15 @@ public:
     // its header, the first line below it.
     void StartPrinting(int lineHeight = 10, int pageHeight = 1000, const std::string& fileName = "");
     void StopPrinting();
+    // The rest of the case runs as `op` with `switches`, in place of what
+    // the context installed (no operation, `defaultList` as default list).
+    // Not while another scope of the case lives.
+    void RunAs(engine::Operation op, const engine::SinkSwitches& switches);
+    // What the context installs: `defaultList` as the default list.
+    engine::SinkSwitches Installed();
+    // From here on lines without a list of their own go nowhere, as in the
+    // programs outside a check.
+    void DropDefaultList();
 
     EventLog log;
     RecordingList list{"list", &log};
@@ -224,6 +235,13 @@ public:
     RecordingProgress progress{&log};
     RecordingWindow window{&log};
     std::unique_ptr<RecordingPrinter> printer;
+
+private:
+    std::optional<engine::PrintJobScope> printing_;
+    std::optional<engine::OperationScope> installed_;
 };
+
+// DropDefaultList of the context that lives (fixtures that do not hold it).
+void DropDefaultList();
 
 }  // namespace testsupport

@@ -90,9 +90,10 @@ int RunShowFileFormat(ProbeEnv& env, const Args& args) {
     if (how == "tree") {
         engine::ShowFileFormat(f, &text, &env.ctx.tree, engine::Ctx().doc.header);
     } else {
-        engine::Ctx().describer.currentTarget = env.Target();
-        engine::ShowFileFormat(f, &text, nullptr, engine::Ctx().doc.header);
-        engine::Ctx().describer.currentTarget = nullptr;
+        {
+            const engine::DescribeIntoScope into(env.Target());
+            engine::ShowFileFormat(f, &text, nullptr, engine::Ctx().doc.header);
+        }
     }
     if (!text.empty()) env.Log("window: " + text);
     return 0;

@@ -24,7 +24,7 @@ int RunScanCodeStream(ProbeEnv& env, const Args& args) {
     if (args.size() > 2) throw UsageError("ScanCodeStream takes at most START and LENGTH");
     const uint32_t start = args.empty() ? 0 : static_cast<uint32_t>(ProbeEnv::ParseInt(args[0]));
     const uint32_t length = args.size() > 1 ? static_cast<uint32_t>(ProbeEnv::ParseInt(args[1])) : engine::kWalkToEnd;
-    engine::Ctx().sink.defaultList = nullptr;
+    env.ctx.DropDefaultList();
     engine::DocFile* f = env.OpenLogged(env.file);
     if (!f) return -1;
     return legacy::ScanCodeStream(f, env.Target(), start, env.options.mode, env.options.groupMask,
@@ -37,7 +37,7 @@ PROBE_ENTRY_POINT(ScanCodeStream, "[START [LENGTH]]", RunScanCodeStream);
 int RunGlimmetCheckDocument(ProbeEnv& env, const Args& args) {
     if (args.size() > 1) throw UsageError("GlimmetCheckDocument takes at most a length");
     const uint32_t length = args.empty() ? engine::kWalkToEnd : static_cast<uint32_t>(ProbeEnv::ParseInt(args[0]));
-    engine::Ctx().sink.defaultList = nullptr;
+    env.ctx.DropDefaultList();
     engine::DocFile* f = env.OpenLogged(env.file);
     if (!f) return -1;
     return legacy::CheckDocument(f, env.Target(), length) == legacy::Verdict::NoIndex ? 1 : 0;
@@ -46,7 +46,7 @@ PROBE_ENTRY_POINT(GlimmetCheckDocument, "[LENGTH]", RunGlimmetCheckDocument);
 
 int RunGlimmetListFileHeader(ProbeEnv& env, const Args& args) {
     if (!args.empty()) throw UsageError("GlimmetListFileHeader takes no arguments");
-    engine::Ctx().sink.defaultList = nullptr;
+    env.ctx.DropDefaultList();
     engine::DocFile* f = env.OpenLogged(env.file);
     if (!f) return -1;
     legacy::ListFileHeader(f, env.Target());

@@ -33,7 +33,7 @@ void PrintRanges(ProbeEnv& env) {
 // Opens the probe's file as the open document, outside any check: no
 // default list.
 engine::DocFile* Open(ProbeEnv& env) {
-    engine::Ctx().sink.defaultList = nullptr;
+    env.ctx.DropDefaultList();
     engine::DocFile* f = env.OpenLogged(env.file);
     env.After(PrintRanges);
     return f;
@@ -83,7 +83,6 @@ int RunDescribeCodeAt(ProbeEnv& env, const Args& args) {
         {
             engine::SinkSwitches booking;
             booking.defaultList = engine::SilentTarget();
-            booking.stopValue = -1;
             engine::OperationScope scope(engine::Operation::CheckBook, booking);
             engine::WalkCodeStream(rq);
         }
@@ -132,7 +131,7 @@ PROBE_ENTRY_POINT(SearchDocumentText, "TEXT|- case|nocase [START [LENGTH]]", Run
 int RunScrambleTextBlock(ProbeEnv& env, const Args& args) {
     if (args.size() > 2) throw UsageError("ScrambleTextBlock takes [OFFSET [SIZE]]");
     const std::string copy = ScratchCopy(env, "scrambled.qwd");
-    engine::Ctx().sink.defaultList = nullptr;
+    env.ctx.DropDefaultList();
     engine::FileHeader header;
     engine::DocFile* f = env.OpenLogged(copy, &header);
     env.After(PrintRanges);
@@ -162,7 +161,7 @@ int RunExtractTextBlock(ProbeEnv& env, const Args& args) {
     const uint32_t size = args.size() > i + 1 ? U32(args[i + 1]) : engine::kWalkToEnd;
     engine::DocFile* f = nullptr;
     if (other) {
-        engine::Ctx().sink.defaultList = nullptr;
+        env.ctx.DropDefaultList();
         env.After(PrintRanges);
         f = engine::OpenDocFile(env.file, engine::kOpenRead);
         if (!f) throw UsageError("cannot open " + env.file);
@@ -193,7 +192,7 @@ PROBE_ENTRY_POINT(ExtractTextBlock, "[other] [OFFSET [SIZE]]", RunExtractTextBlo
 
 // The walks the check, the usage list and the repair make:
 //   count          the counting pass (no sink, default list set)
-//   xref           the cross-reference pass (stop value -1 as well)
+//   xref           the cross-reference pass (default list set as well)
 //   check          both, one after the other, as the check runs them
 //   usage ID       the usage list of packet ID (the target as sink)
 //   probe OFFSET   the repair's probe of the function at OFFSET
@@ -215,9 +214,9 @@ int RunWalkCodeStream(ProbeEnv& env, const Args& args) {
     rq.classMask = 0xFFFFFFFF;
     rq.length = engine::kWalkToEnd;
     int32_t r = 0;
-    auto run = [&](engine::Operation op, int32_t stop, int caption) {
+    auto run = [&](engine::Operation op, uint32_t sought, int caption) {
         engine::SinkSwitches switches = engine::CurrentSwitches();
-        switches.stopValue = stop;
+        switches.soughtId = sought;
         engine::OperationScope scope(op, switches);
         rq.captionId = caption;
         r = engine::WalkCodeStream(rq);
@@ -226,7 +225,7 @@ int RunWalkCodeStream(ProbeEnv& env, const Args& args) {
     if (pass == "usage") {
         rq.sink = env.Target();
         c.check.usageNumber = 0;
-        run(engine::Operation::UsageList, static_cast<int32_t>(U32(args[1])), engine::kCaptionPrefixUsage);
+        run(engine::Operation::UsageList, U32(args[1]), engine::kCaptionPrefixUsage);
     } else if (pass == "probe") {
         rq.start = U32(args[1]);
         run(engine::Operation::RepairProbe, 0, 0);
@@ -241,7 +240,7 @@ int RunWalkCodeStream(ProbeEnv& env, const Args& args) {
             engine::CProgressDialog dialog(engine::kCaptionCrossReference);
             dialog.Create();
             c.check.progress = &dialog;
-            run(engine::Operation::CheckBook, -1, 0);
+            run(engine::Operation::CheckBook, 0, 0);
             c.check.progress = nullptr;
         }
     }
