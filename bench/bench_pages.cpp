@@ -23,6 +23,7 @@
 #include <sys/resource.h>
 #include <time.h>
 
+#include "bench/Offscreen.h"
 #include "bench/TextDocument.h"
 #include "engine/EngineContext.h"
 #include "sheet/CodesPage.h"
@@ -160,10 +161,8 @@ Run Fill(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    bench::OffscreenApp offscreen(argc, argv);
+    const QTemporaryDir& dir = offscreen.dir;
     std::vector<size_t> sizes;
     std::vector<Kind> kinds;
     for (int i = 1; i < argc; ++i) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Offscreen.h"
 #include "bench/TextDocument.h"
 #include "engine/Check.h"
 #include "engine/DocFile.h"
@@ -102,10 +103,8 @@ Figures Measure(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    bench::OffscreenApp offscreen(argc, argv);
+    const QTemporaryDir& dir = offscreen.dir;
     std::vector<size_t> sizes;
     for (int i = 1; i < argc; ++i) sizes.push_back(std::strtoul(argv[i], nullptr, 10));
     if (sizes.empty()) sizes = {64, 256};

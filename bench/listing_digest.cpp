@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Offscreen.h"
 #include "bench/TextDocument.h"
 #include "engine/Document.h"
 #include "engine/EngineContext.h"
@@ -333,11 +334,8 @@ void PageDigests(const Dialect& dialect, const std::string& path, const std::str
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
+    bench::OffscreenApp offscreen(argc, argv);
+    const QTemporaryDir& dir = offscreen.dir;
     size_t benchMb = 1;
     bool pages = true;
     std::vector<std::pair<std::string, std::string>> files;  // name, path
