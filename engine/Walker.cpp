@@ -224,6 +224,15 @@ private:
     bool Places() const;
     uint32_t PlacedItems(uint32_t from, uint32_t stop);
     uint32_t DamagedRunEnd(uint32_t from, uint32_t stop) const;
+    // Run's phases, in their order.
+    Step TakeRequest();
+    FileHeader OwnHeader();
+    void SetUpTables();
+    bool StartAt(const FileHeader& own);
+    void StageSettings();
+    void StartProgress();
+    Step FirstWindow(bool kept);
+    Step Windows();
 
     // The caller's: a copy would read back in wide loads what the caller
     // has just stored field by field, once per single description.
@@ -938,28 +947,46 @@ bool Walk::Progress() {
 }
 
 int32_t Walk::Run() {
+    if (const Step s = TakeRequest(); s.end) return s.result;
+    const FileHeader own = OwnHeader();
+    SetUpTables();
+    // Asked before the start falls back to the document's own.
+    const bool wantProgress = rq_.captionId != 0 || rq_.extract || startOffset_ == 0;
+    const bool kept = StartAt(own);
+    StageSettings();
+    if (wantProgress) StartProgress();
+    if (const Step s = FirstWindow(kept); s.end) return s.result;
+    return Windows().result;
+}
+
+// The profile's policies and what the request asks for.
+Walk::Step Walk::TakeRequest() {
     EngineContext& ctx = Ctx();
     const Profile& profile = *ctx.profile;
     text_ = profile.textRuns ? profile.textRuns : &SalvinoTextRuns();
     damage_ = profile.walkDamage ? profile.walkDamage : &SalvinoWalkDamage();
     describesFirst_ = profile.variableFunction;
-    DocFile* f = rq_.file;
 
     // Past the width of the tag's offset bits only the true offset says
     // where the start lies; the tag still gives the kind bits.
     const int64_t start = rq_.startOffset >= 0 ? rq_.startOffset : int64_t{profile.OffsetOf(rq_.start)};
     startOffset_ = static_cast<uint32_t>(std::min<int64_t>(start, 0xFFFFFFFF));
     startFlags_ = rq_.start & ~profile.tagOffsetMask;
-    if (rq_.searchText && *rq_.searchText == '\0') return -1;
-    if (!f) return 1;
+    if (rq_.searchText && *rq_.searchText == '\0') return End(-1);
+    if (!rq_.file) return End(1);
     single_ = !rq_.searchText && !rq_.scramble && !rq_.extract && startOffset_ != 0;
     quiet_ = !rq_.sink && !single_ && !rq_.searchText && !rq_.scramble && !rq_.extract;
     sinkState_ = &ctx.sink;
+    return GoOn();
+}
 
-    // The extraction may be given a file that is not the open document:
-    // its layout and its document area come from its own header. A file
-    // whose header is no document's (plain text, anything refused as no
-    // document at all) has no document area: all of it is read for text.
+// The extraction may be given a file that is not the open document:
+// its layout and its document area come from its own header. A file
+// whose header is no document's (plain text, anything refused as no
+// document at all) has no document area: all of it is read for text.
+FileHeader Walk::OwnHeader() {
+    const EngineContext& ctx = Ctx();
+    DocFile* f = rq_.file;
     FileHeader own = ctx.doc.header;
     if (rq_.extract) {
         const int32_t at = SeekDocFile(f, 0, 1);
@@ -970,6 +997,12 @@ int32_t Walk::Run() {
         if (f != ctx.doc.file) own = whole && HasDocumentArea(read, SeekDocFile(f, 0, 2)) ? read : FileHeader{};
         if (at >= 0) SeekDocFile(f, at, 0);
     }
+    return own;
+}
+
+// The byte tables and which of the loop's fast ways this walk may take.
+void Walk::SetUpTables() {
+    const Profile& profile = *Ctx().profile;
     tables_ = TablesFor(*text_, oldLayout_);
     cutLength_ = std::min(text_->CutLength(rq_.extract), kMaxTextRun);
     nullLines_ = text_->ListsNullBytes() && !quiet_;
@@ -981,9 +1014,14 @@ int32_t Walk::Run() {
         for (int c = 0; c < 256; ++c)
             shownCodes_[static_cast<size_t>(c)] =
                 CodeClassShown(static_cast<uint8_t>(c), rq_.groupMask, rq_.classMask);
-    const bool wantProgress = rq_.captionId != 0 || rq_.extract || startOffset_ == 0;
     stretch_.checkOrExtract = rq_.extract || rq_.scramble || RealList(Ctx().running.DefaultList());
+}
 
+// Where the walk starts and how much it reads, with no marks left of an
+// earlier walk. True when the window comes from what the handle kept.
+bool Walk::StartAt(const FileHeader& own) {
+    EngineContext& ctx = Ctx();
+    DocFile* f = rq_.file;
     ctx.sink.invalidTextMarker = 0;
     ctx.check.undoLevel = 0;
     ctx.check.undoStart = 0;
@@ -1004,9 +1042,11 @@ int32_t Walk::Run() {
         fileLength_ = end > 0 ? static_cast<uint32_t>(end) : 0;
         length_ = rq_.length == kWalkToEnd ? fileLength_ : rq_.length;
     }
-    const uint32_t fileLength = fileLength_;
+    return kept;
+}
 
-    // Field by field: a whole new value would clear and copy the staged run.
+// Field by field: a whole new value would clear and copy the staged run.
+void Walk::StageSettings() {
     settings_.sink = rq_.sink;
     settings_.singleDescription = single_;
     settings_.mode = rq_.mode;
@@ -1015,41 +1055,51 @@ int32_t Walk::Run() {
     settings_.searchText = rq_.searchText;
     settings_.caseSensitive = rq_.caseSensitive;
     settings_.scramble = rq_.scramble;
-    settings_.file = f;
+    settings_.file = rq_.file;
     settings_.extract = rq_.extract;
     settings_.extractTarget = rq_.extractTarget;
     settings_.oldLayout = oldLayout_;
     settings_.blankSpecialSpaces = text_->BlanksSpecialSpaces();
+}
 
-    if (wantProgress && length_ >= kProgressFromBytes && !single_ && !ctx.check.progress) {
-        progress_ = std::make_unique<CProgressDialog>(rq_.captionId);
-        if (progress_->Create()) {
-            progress_->SetRange(0, kProgressSteps);
-            progress_->SetStep(1);
-            step_ = std::max<uint32_t>(1, fileLength > startOffset_
-                                              ? (fileLength - startOffset_) / kProgressSteps
-                                              : 0);
-            mark_ = startOffset_;
-        } else {
-            progress_.reset();
-        }
+// A progress dialog for a long walk, unless the check shows its own.
+void Walk::StartProgress() {
+    if (length_ < kProgressFromBytes || single_ || Ctx().check.progress) return;
+    progress_ = std::make_unique<CProgressDialog>(rq_.captionId);
+    if (progress_->Create()) {
+        progress_->SetRange(0, kProgressSteps);
+        progress_->SetStep(1);
+        step_ = std::max<uint32_t>(1, fileLength_ > startOffset_ ? (fileLength_ - startOffset_) / kProgressSteps : 0);
+        mark_ = startOffset_;
+    } else {
+        progress_.reset();
     }
+}
 
+// The first window at the start; a single description of a damaged place
+// ends with it.
+Walk::Step Walk::FirstWindow(bool kept) {
+    DocFile* f = rq_.file;
     if (startOffset_ > 0x7FFFFFFFu ||
         (!kept && SeekDocFile(f, static_cast<int32_t>(startOffset_), 0) != static_cast<int32_t>(startOffset_))) {
         AddListLine(rq_.sink, Text(Msg::SeekToBeginningOfDocumentFailed));
-        return 1;
+        return End(1);
     }
     base_ = startOffset_;
     remaining_ = length_;
     if (!ReadNextWindow()) {
         AddListLine(rq_.sink, Text(Msg::ErrorReadingDataFromFile));
-        return 1;
+        return End(1);
     }
 
-    if (single_ && (startFlags_ & profile.tagDamage)) return DescribeDamagedPlace().result;
+    if (single_ && (startFlags_ & Ctx().profile->tagDamage)) return DescribeDamagedPlace();
     if (single_ && rq_.mode == kModeHex) PrintLine(rq_.sink, Format<Msg::DocumentOffset>(startOffset_));
+    return GoOn();
+}
 
+// Window after window to the end, the fast scans first where they may run.
+Walk::Step Walk::Windows() {
+    DocFile* f = rq_.file;
     for (;;) {
         if (pos_ >= fill_) {
             base_ += fill_;
@@ -1059,7 +1109,7 @@ int32_t Walk::Run() {
         }
         if (Progress()) {
             PrintLine(rq_.sink, Text(Msg::Canceled));
-            return 0;
+            return End(0);
         }
         // A single-byte code's line for no sink would end an undo area's
         // marking or drop a pending line offset: those bytes go the long way.
@@ -1110,9 +1160,9 @@ int32_t Walk::Run() {
         } else {
             s = Fixed(c, 0);
         }
-        if (s.end) return s.result;
+        if (s.end) return s;
     }
-    return EndOfWalk().result;
+    return EndOfWalk();
 }
 
 }  // namespace
