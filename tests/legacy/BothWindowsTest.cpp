@@ -30,6 +30,7 @@
 #include "sheet/PrefixPage.h"
 #include "sheet/Text.h"
 #include "tests/sheet/PageRig.h"
+#include "tests/sheet/RealInput.h"
 #include "tests/support/QwgBuilder.h"
 #include "tests/support/Recording.h"
 
@@ -126,23 +127,9 @@ struct Program {
     }
 };
 
-void Settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
-QPoint RowCentre(QAbstractItemView* list, int row) {
-    const QModelIndex i = list->model()->index(row, 0);
-    list->scrollTo(i);
-    Settle();
-    return list->visualRect(i).center();
-}
-
-void DoubleClickRow(QAbstractItemView* list, int row) {
-    const QPoint at = RowCentre(list, row);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-    Settle();
-}
+using inspector::testing::DoubleClickRow;
+using inspector::testing::RowCentre;
+using inspector::testing::Settle;
 
 // The first row of `model` whose tag has all of `bits` and whose low 16 bits are `id`.
 int RowTagged(const QAbstractItemModel& model, uint32_t bits, uint32_t id) {

@@ -27,29 +27,12 @@
 #include "sheet/Hosts.h"
 #include "sheet/RepairPage.h"
 #include "tests/sheet/PageRig.h"
+#include "tests/sheet/RealInput.h"
 
 namespace inspector::testing {
 namespace {
 
 using testsupport::DocBuilder;
-
-void Settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
-QPoint RowCentre(QAbstractItemView* list, int row) {
-    const QModelIndex i = list->model()->index(row, 0);
-    list->scrollTo(i);
-    Settle();
-    return list->visualRect(i).center();
-}
-
-void DoubleClickRow(QAbstractItemView* list, int row) {
-    const QPoint at = RowCentre(list, row);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-    Settle();
-}
 
 void Wheel(QAbstractItemView* list, int notches) {
     const QPoint at = list->viewport()->rect().center();

@@ -1,0 +1,30 @@
+#pragma once
+// Real mouse input on a list, as a person gives it: at the row's own
+// rectangle on the viewport, with the event loop turned after it.
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QTest>
+
+namespace inspector::testing {
+
+inline void Settle() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+// The row scrolled into view first, as a person would scroll to it.
+inline QPoint RowCentre(QAbstractItemView* list, int row) {
+    const QModelIndex i = list->model()->index(row, 0);
+    list->scrollTo(i);
+    Settle();
+    return list->visualRect(i).center();
+}
+
+inline void DoubleClickRow(QAbstractItemView* list, int row) {
+    const QPoint at = RowCentre(list, row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    Settle();
+}
+
+}  // namespace inspector::testing
