@@ -131,24 +131,33 @@ void LogOutput(ProbeEnv& env, const std::string& name) {
     }
 }
 
-// FILE itself, repaired in place; the log says what became of it and of
-// its folder.
-int RepairDirect(ProbeEnv& env, engine::RepairJob& job, const std::vector<uint8_t>& bytes, int64_t failAt,
-                 FailWrites& writes, SaveAsHost* host) {
-    const std::string& file = env.file;
+// The document opened and checked as a load leaves it, its reads failing
+// from `failAt` on when that is not negative; none (and the probe's line)
+// when it does not open.
+engine::DocFile* OpenChecked(ProbeEnv& env, const std::string& file, int64_t failAt, FailReads& faults) {
     engine::FileHeader header;
     int readOnly = 0, verdict = 0;
     engine::DocFile* f = engine::OpenDocument(file, &header, &readOnly, &verdict);
     if (!f) {
         env.Log(engine::Format("not opened, verdict %d", verdict));
-        return -1;
+        return nullptr;
     }
     engine::CheckDocument(f, engine::SilentTarget());
-    FailReads faults;
     if (failAt >= 0) {
         faults.from = static_cast<uint32_t>(failAt);
         f->faults = &faults;
     }
+    return f;
+}
+
+// FILE itself, repaired in place; the log says what became of it and of
+// its folder.
+int RepairDirect(ProbeEnv& env, engine::RepairJob& job, const std::vector<uint8_t>& bytes, int64_t failAt,
+                 FailWrites& writes, SaveAsHost* host) {
+    const std::string& file = env.file;
+    FailReads faults;
+    engine::DocFile* f = OpenChecked(env, file, failAt, faults);
+    if (!f) return -1;
     // The document as the output name: the repair asks before replacing it.
     job.prompts = true;
     job.outputName = file;
@@ -234,19 +243,9 @@ int RunRepairDocument(ProbeEnv& env, const Args& args) {
     const struct timeval dated[2] = {{1600000000, 0}, {1600000000, 0}};
     if (utimes("doc.qwd", dated) != 0) throw UsageError("cannot date doc.qwd");
 
-    engine::FileHeader header;
-    int readOnly = 0, verdict = 0;
-    engine::DocFile* f = engine::OpenDocument("doc.qwd", &header, &readOnly, &verdict);
-    if (!f) {
-        env.Log(engine::Format("not opened, verdict %d", verdict));
-        return -1;
-    }
-    engine::CheckDocument(f, engine::SilentTarget());
     FailReads faults;
-    if (failAt >= 0) {
-        faults.from = static_cast<uint32_t>(failAt);
-        f->faults = &faults;
-    }
+    engine::DocFile* f = OpenChecked(env, "doc.qwd", failAt, faults);
+    if (!f) return -1;
     job.prompts = inPlace || prompts;
     job.outputName = inPlace ? "doc.qwd" : outName;
     job.repairedFileName = "doc.qwd";
@@ -272,6 +271,8 @@ int RunRepairDocument(ProbeEnv& env, const Args& args) {
         const std::vector<uint8_t> first = testsupport::ReadFileBytes(job.outputName);
         if (first.empty() || !testsupport::WriteFileBytes("again.qwd", first)) throw UsageError("nothing to repair again");
         env.Log("again:");
+        engine::FileHeader header;
+        int readOnly = 0, verdict = 0;
         engine::DocFile* g = engine::OpenDocument("again.qwd", &header, &readOnly, &verdict);
         if (!g) throw UsageError("the output does not open");
         engine::CheckDocument(g, engine::SilentTarget());
