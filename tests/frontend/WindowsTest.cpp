@@ -28,6 +28,7 @@
 #include "platform/desktop/TextFit.h"
 #include "tests/frontend/Doubles.h"
 #include "tests/support/Readable.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace frontend::testing {
 namespace {
@@ -239,32 +240,14 @@ TEST(HelpMenu, GuidesOnlineHelpAndAbout) {
   EXPECT_TRUE(r.app->about()->isVisible());
 }
 
-// Sets an environment variable (or with nullptr removes it) while it lives.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const QByteArray* value) : name_(name), had_(qEnvironmentVariableIsSet(name)) {
-    if (had_) old_ = qgetenv(name);
-    if (value) qputenv(name, *value);
-    else qunsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (had_) qputenv(name_, old_);
-    else qunsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  bool had_;
-  QByteArray old_;
-};
+using testsupport::ScopedEnv;
 
 // Online Help on a desktop that names no browser, or one whose browser
 // cannot be started: the two boxes, through the desktop's own opener.
 TEST(HelpMenu, OnlineHelpWithoutABrowserShowsItsBoxes) {
   QTemporaryDir bin;
   const QByteArray path = bin.path().toUtf8();
-  const QByteArray none;
-  ScopedEnv pathEnv("PATH", &path), browser("BROWSER", nullptr), desktop("XDG_CURRENT_DESKTOP", nullptr),
+  ScopedEnv pathEnv("PATH", path.constData()), browser("BROWSER", nullptr), desktop("XDG_CURRENT_DESKTOP", nullptr),
       defaultBrowser("DEFAULT_BROWSER", nullptr);
   {
     AppRig r(true);

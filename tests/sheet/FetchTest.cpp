@@ -14,6 +14,7 @@
 #include "sheet/BusFetcher.h"
 #include "tests/support/CompoundBuilder.h"
 #include "tests/support/quillwright-standin/StandInProcess.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace {
 
@@ -22,24 +23,7 @@ using testsupport::ScopedTempDir;
 using testsupport::StandInProcess;
 using testsupport::WriteFileBytes;
 
-// Sets (or with nullptr removes) an environment variable while it lives.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name), had_(qEnvironmentVariableIsSet(name)) {
-        if (had_) old_ = qgetenv(name);
-        if (value) qputenv(name, value);
-        else qunsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (had_) qputenv(name_, old_);
-        else qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
+using testsupport::ScopedEnv;
 
 unsigned ModeOf(const std::string& path) {
     struct stat st {};
