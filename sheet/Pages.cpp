@@ -23,6 +23,7 @@
 #include "engine/Format.h"
 #include "engine/OutputSink.h"
 #include "graphics/Dumper.h"
+#include "platform/desktop/Fonts.h"
 #include "sheet/ListOutput.h"
 #include "sheet/Text.h"
 #include "sheet/TreeTarget.h"
@@ -147,9 +148,22 @@ std::optional<QFont> ListFontOf(const SheetSettings& settings) {
     return f;
 }
 
+QString ListedCharacters() {
+    std::string bytes;
+    for (int b = 0x20; b <= 0xFF; ++b) bytes += static_cast<char>(b);
+    QString shown = DecodeCp1252(bytes);
+    // DEL and the code page's holes are drawn as markers of plain letters.
+    shown.removeIf([](QChar c) { return c.unicode() >= 0x7F && c.unicode() < 0xA0; });
+    return shown;
+}
+
 QFont ListOrFixedFont(const SheetSettings& settings) {
     if (auto f = ListFontOf(settings)) return *f;
-    return QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // Chosen once: the fonts on the system do not change while it runs.
+    static const QString family = desktop::EvenFixedFont(ListedCharacters()).family();
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setFamily(family);
+    return fixed;
 }
 
 PageWidget::PageWidget(CTabSheet& sheet, int index, QWidget* parent)

@@ -49,8 +49,12 @@ void OnSelectedRowChanged(QAbstractItemView* list, QObject* context, std::functi
 // row, run `act` with that row: one route for the mouse and the keyboard.
 void OnRowActivated(QAbstractItemView* view, std::function<void(int row)> act);
 
-// What lists and dumps are drawn in: the list font, else the fixed system
-// font, so that hex columns line up.
+// Every character a list can show: the document's code page from the blank up.
+QString ListedCharacters();
+
+// What lists and dumps are drawn in: the list font, else a fixed font in
+// which every listed character is as wide as every other, so that hex
+// columns line up.
 QFont ListOrFixedFont(const SheetSettings& settings);
 
 class PageWidget : public QWidget, public SheetPage {

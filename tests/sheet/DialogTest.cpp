@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,8 +18,11 @@
 #include <QTest>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "platform/desktop/Fonts.h"
 #include "sheet/Commands.h"
+#include "sheet/Pages.h"
 #include "sheet/SheetProfile.h"
 #include "tests/support/CompoundBuilder.h"
 #include "tests/support/Readable.h"
@@ -328,12 +332,26 @@ TEST(DialogLayout, EveryTextFitsItsLabelInEveryFont) {
     }
 }
 
-// The Font dialog starts at the font the lists are drawn in: the fixed
-// font by default, so that accepting it keeps the hex columns in line.
+// Whether every character of `shown` is as wide as the digit 0 in `font`;
+// the first that is not, else none.
+std::optional<QChar> FirstUneven(const QFont& font, const QString& shown) {
+    const QFontMetrics metrics(font);
+    for (const QChar c : shown)
+        if (metrics.horizontalAdvance(c) != metrics.horizontalAdvance(QLatin1Char('0'))) return c;
+    return std::nullopt;
+}
+
+// The Font dialog starts at the font the lists are drawn in: by default a
+// fixed font in which every character a list shows is as wide as the
+// others (what the person sees line up, whatever the font configuration
+// says of its pitch), so that accepting it keeps the hex columns in line.
 TEST(FontDialog, StartsAtTheListsFont) {
     const QFont fixed = FontDialogStart(std::nullopt);
-    EXPECT_EQ(fixed, QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    EXPECT_TRUE(QFontInfo(fixed).fixedPitch());
+    const QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    EXPECT_EQ(fixed.pointSizeF(), system.pointSizeF());
+    const QString shown = QStringLiteral("iW0.") + ListedCharacters();
+    EXPECT_EQ(FirstUneven(fixed, shown), std::nullopt) << QFontInfo(fixed).family().toStdString();
+    if (!FirstUneven(system, shown)) EXPECT_EQ(QFontInfo(fixed).family(), QFontInfo(system).family());
     LogFont chosen;
     chosen.faceName = "Serif";
     chosen.height = -17;
@@ -345,6 +363,35 @@ TEST(FontDialog, StartsAtTheListsFont) {
     // What the dialog gives back from its start is the list font again.
     EXPECT_EQ(LogFontOf(set).faceName, "Serif");
     EXPECT_EQ(LogFontOf(set).height, -17);
+}
+
+// Where the system's fixed font draws some of the characters shown wider or
+// narrower than the rest, the lists take a family in which they are even.
+TEST(FontDialog, TakesAnEvenFamilyWhereTheFixedFontIsNot) {
+    const QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QFontMetrics metrics(system);
+    QString shown = QStringLiteral("iW0.");
+    for (char16_t u = 0x100; u < 0xD800 && shown.size() == 4; ++u) {
+        const QChar c(u);
+        if (c.isPrint() && !c.isMark() && c.category() != QChar::Other_Format &&
+            metrics.horizontalAdvance(c) != metrics.horizontalAdvance(QLatin1Char('0')))
+            shown += c;
+    }
+    ASSERT_EQ(shown.size(), 5) << "no character of another width in " << QFontInfo(system).family().toStdString();
+    ASSERT_FALSE(desktop::EvenAdvances(system, shown));
+    const QFont chosen = desktop::EvenFixedFont(shown);
+    bool anyEven = false;
+    for (const QString& family : QFontDatabase::families()) {
+        QFont f = system;
+        f.setFamily(family);
+        anyEven = anyEven || desktop::EvenAdvances(f, shown);
+    }
+    if (anyEven) {
+        EXPECT_TRUE(desktop::EvenAdvances(chosen, shown)) << QFontInfo(chosen).family().toStdString();
+        EXPECT_EQ(chosen.pointSizeF(), system.pointSizeF());
+    } else {
+        EXPECT_EQ(chosen, system);
+    }
 }
 
 }  // namespace
