@@ -19,6 +19,7 @@
 #include "engine/Document.h"
 #include "engine/EngineContext.h"
 #include "fuzz/FuzzProfile.h"
+#include "tests/support/CompoundBuilder.h"
 #include "tests/support/DocBuilder.h"
 #include "tests/support/Recording.h"
 
@@ -36,21 +37,15 @@ public:
     std::vector<std::pair<std::string, uint32_t>> lines;
 };
 
+// The scratch file lives in a folder of its own that goes with the run.
 const std::string& ScratchPath() {
-    static const std::string path = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz_describers.XXXXXX";
-        const int fd = mkstemp(templ.data());
-        if (fd < 0) std::abort();
-        close(fd);
-        std::atexit([] { unlink(ScratchPath().c_str()); });
-        return templ;
-    }();
+    static testsupport::ScopedTempDir dir;
+    static const std::string path = dir.File("describers.qwd");
     return path;
 }
 
 bool WriteScratch(const std::vector<uint8_t>& bytes) {
-    const int fd = open(ScratchPath().c_str(), O_WRONLY | O_TRUNC);
+    const int fd = open(ScratchPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0) return false;
     size_t done = 0;
     while (done < bytes.size()) {

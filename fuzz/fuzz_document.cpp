@@ -24,45 +24,30 @@
 namespace {
 
 // Scratch files for the whole run, rewritten per input: the input as a
-// plain file, and the input as the main stream of a compound file.
-std::string MakeScratch() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz_document.XXXXXX";
-    int fd = mkstemp(templ.data());
-    if (fd < 0) std::abort();
-    close(fd);
-    return templ;
+// plain file, the input as the main stream of a compound file, and the
+// repair's output; all in a folder of their own that goes with the run.
+testsupport::ScopedTempDir& Dir() {
+    static testsupport::ScopedTempDir dir;
+    return dir;
 }
 
 const std::string& CompoundPath() {
-    static const std::string path = [] {
-        std::string p = MakeScratch();
-        std::atexit([] { unlink(CompoundPath().c_str()); });
-        return p;
-    }();
+    static const std::string path = Dir().File("compound.qwd");
     return path;
 }
 
 const std::string& ScratchPath() {
-    static const std::string path = [] {
-        std::string p = MakeScratch();
-        std::atexit([] { unlink(ScratchPath().c_str()); });
-        return p;
-    }();
+    static const std::string path = Dir().File("plain.qwd");
     return path;
 }
 
 const std::string& RepairPath() {
-    static const std::string path = [] {
-        std::string p = MakeScratch();
-        std::atexit([] { unlink(RepairPath().c_str()); });
-        return p;
-    }();
+    static const std::string path = Dir().File("repaired.qwd");
     return path;
 }
 
 bool WriteScratch(const uint8_t* data, size_t size) {
-    int fd = open(ScratchPath().c_str(), O_WRONLY | O_TRUNC);
+    int fd = open(ScratchPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0) return false;
     size_t done = 0;
     while (done < size) {
