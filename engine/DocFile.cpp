@@ -170,6 +170,23 @@ bool FileImage::WriteBack(int fd) {
     return Join();
 }
 
+namespace {
+bool NoWriteBits(const struct stat& st) { return (st.st_mode & 0222) == 0; }
+}  // namespace
+
+bool WriteProtected(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && NoWriteBits(st);
+}
+
+bool WriteProtected(const DocFile* f) {
+    if (!f) return false;
+    struct stat st {};
+    // A compound file by its path: the file its write-back replaces.
+    if (f->IsCompound() || f->fd < 0) return WriteProtected(f->path);
+    return fstat(f->fd, &st) == 0 && NoWriteBits(st);
+}
+
 std::u16string WidenFileName(const std::string& path) {
     // No double-byte code page is active here: every byte is one unit.
     std::u16string out;

@@ -154,6 +154,12 @@ int CommitDocFile(DocFile* f);
 // (the original is then untouched).
 int CloseDocFile(DocFile* f);
 
+// A file whose permission bits let no one write it is read-only to every
+// user, root too, whom the system would let write it: by its path (false
+// when it cannot be looked at), or the file a handle has open.
+bool WriteProtected(const std::string& path);
+bool WriteProtected(const DocFile* f);
+
 // No double-byte code page is active here: each byte is one unit, up to the
 // first zero byte.
 std::u16string WidenFileName(const std::string& path);

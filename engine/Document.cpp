@@ -49,7 +49,8 @@ DocFile* OpenDocumentFile(const std::string& path, FileHeader* header, int* read
     DocumentState& doc = Ctx().doc;
     *readOnly = 0;
     *whole = false;
-    DocFile* f = OpenDocFile(path, kOpenRead | kOpenWrite);
+    // A file no one may write opens read-only, whoever runs the program.
+    DocFile* f = WriteProtected(path) ? nullptr : OpenDocFile(path, kOpenRead | kOpenWrite);
     if (!f) {
         f = OpenDocFile(path, kOpenRead | kOpenIgnored);
         if (!f) {

@@ -54,11 +54,9 @@ std::string Resolved(const std::string& path) {
     return path;
 }
 
-// A file whose permission bits grant no one writing is read-only, whoever
-// asks; otherwise the user's own access decides.
-bool MayWrite(const std::string& path, const struct stat& st) {
-    return (st.st_mode & 0222) != 0 && access(path.c_str(), W_OK) == 0;
-}
+// A file no one may write is read-only, whoever asks; otherwise the user's
+// own access decides.
+bool MayWrite(const std::string& path) { return !WriteProtected(path) && access(path.c_str(), W_OK) == 0; }
 
 // The run's output: a replacement of `target` begun (locked, checked, its
 // temporary made), and the file the passes write. A plain output is kept
@@ -222,7 +220,7 @@ int OpenRepairOutput(RepairJob& job, DocFile* in, DocFile** out, bool ask) {
     }
     const bool notInPlace = !job.inPlace && !job.outputReplacesInput;
     if (exists && ((job.prompts && notInPlace) || job.extract)) {
-        if (!MayWrite(target, st)) {
+        if (!MayWrite(target)) {
             RepairBox(Format<Msg::OutputReadOnly>(name.c_str()));
             return 1;
         }
@@ -232,7 +230,7 @@ int OpenRepairOutput(RepairJob& job, DocFile* in, DocFile** out, bool ask) {
     }
     // A file the user may not write is never replaced, though its folder
     // would allow the rename.
-    if (exists && !MayWrite(target, st)) {
+    if (exists && !MayWrite(target)) {
         RepairBox(name + Text(Msg::ReadOnlyNotModified));
         return 1;
     }

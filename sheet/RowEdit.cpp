@@ -120,7 +120,8 @@ RowEditOutcome RowEditFile(engine::DocFile* f, bool readOnly, const engine::List
                            RowEditor& editor, std::string* editedLine) {
     const std::optional<DumpRow> r = DumpRowText(details, row);
     if (!f || !r) return RowEditOutcome::NotARow;
-    if (readOnly) {
+    // Read-only as it was opened, or as its mode says now.
+    if (readOnly || engine::WriteProtected(f)) {
         ReadOnlyBox();
         return RowEditOutcome::ReadOnly;
     }
@@ -149,6 +150,12 @@ RowEditOutcome RowEditFile(engine::DocFile* f, bool readOnly, const engine::List
     if (!lock) {
         BeingChanged(path);
         return RowEditOutcome::Failed;
+    }
+    // Judged again as the bytes go: its writes stay open to root, and to
+    // whoever opened it before its mode changed.
+    if (engine::WriteProtected(f)) {
+        ReadOnlyBox();
+        return RowEditOutcome::ReadOnly;
     }
     errno = 0;
     const std::optional<std::vector<uint8_t>> now = ReadAt(f, r->fileOffset, n);

@@ -24,10 +24,11 @@
 namespace storage {
 namespace {
 
-constexpr const char* kStepNames[] = {"lock", "record", "create", "owner", "mode",
-                                      "attributes", "sync", "link", "rename", "sync folder"};
+constexpr const char* kStepNames[] = {"lock", "record", "create", "owner",  "attributes",
+                                      "mode", "sync",   "link",   "rename", "sync folder"};
 static_assert(std::size(kStepNames) == static_cast<size_t>(ReplaceStep::Count));
 
+constexpr char kAccessAcl[] = "system.posix_acl_access";
 constexpr char kTempPrefix[] = ".qw_";
 constexpr char kTempSuffix[] = ".tmp";
 constexpr size_t kTempRandom = 12;
@@ -459,13 +460,21 @@ bool Replacement::CreateTemporary(int* error) {
 }
 
 // The ACL and the extended attributes of the target onto the temporary:
-// those the system reserves to the privileged where it permits.
+// those the system reserves to the privileged where it permits. The ACL is
+// exactly the target's: a temporary made in a folder with a default ACL has
+// one of that folder's, which goes when the target has none.
 bool Replacement::CopyAttributes(int* error) {
+    bool aclCopied = false;
+    auto dropInheritedAcl = [&] {
+        if (aclCopied || fremovexattr(fd_, kAccessAcl) == 0 || errno == ENODATA || errno == ENOTSUP) return true;
+        *error = errno;
+        return false;
+    };
     std::vector<char> names;
     for (;;) {
         const ssize_t n = flistxattr(lockFd_, nullptr, 0);
         if (n < 0) {
-            if (errno == ENOTSUP) return true;  // the file system keeps none
+            if (errno == ENOTSUP) return dropInheritedAcl();  // the file system keeps none
             *error = errno;
             return false;
         }
@@ -499,13 +508,16 @@ bool Replacement::CopyAttributes(int* error) {
             *error = errno;
             return false;
         }
-        if (fsetxattr(fd_, name, value.data(), static_cast<size_t>(got), 0) == 0) continue;
+        if (fsetxattr(fd_, name, value.data(), static_cast<size_t>(got), 0) == 0) {
+            aclCopied = aclCopied || std::strcmp(name, kAccessAcl) == 0;
+            continue;
+        }
         const bool privileged = std::strncmp(name, "security.", 9) == 0 || std::strncmp(name, "trusted.", 8) == 0;
         if (privileged && errno == EPERM) continue;
         *error = errno;
         return false;
     }
-    return true;
+    return dropInheritedAcl();
 }
 
 std::string Replacement::TemporaryPath() const {
@@ -528,10 +540,11 @@ ReplaceStatus Replacement::Commit() {
         if (!Step(ReplaceStep::Owner, &error)) return Fail(ReplaceFailure::Io, error);
         if ((was.st_uid != mine.st_uid || was.st_gid != mine.st_gid) && fchown(fd_, was.st_uid, was.st_gid) != 0)
             return Fail(ReplaceFailure::Io, errno);
+        // The ACL before the mode: setting one changes the mode's bits.
+        if (!Step(ReplaceStep::Attributes, &error) || !CopyAttributes(&error)) return Fail(ReplaceFailure::Io, error);
         // After the owner: a chown clears the set-id bits.
         if (!Step(ReplaceStep::Mode, &error)) return Fail(ReplaceFailure::Io, error);
         if (fchmod(fd_, was.st_mode & 07777) != 0) return Fail(ReplaceFailure::Io, errno);
-        if (!Step(ReplaceStep::Attributes, &error) || !CopyAttributes(&error)) return Fail(ReplaceFailure::Io, error);
         // Only a file that replaces another must be on the disk before the
         // rename: a crash must leave the old one or the whole new one.
         if (!Step(ReplaceStep::Sync, &error)) return Fail(ReplaceFailure::Io, error);

@@ -5,7 +5,8 @@
 // The new content goes into an anonymous temporary in the target's folder
 // (a named one, recorded, only where the file system refuses anonymous
 // ones). Before it becomes visible it gets the target's owner, group, mode,
-// ACL and extended attributes; it is flushed, linked under a fresh name,
+// ACL and extended attributes, and no ACL when the target has none, whatever
+// the folder's default ACL gave it; it is flushed, linked under a fresh name,
 // renamed over the target and the folder is synced. A lock on the target,
 // checked to still be the file at the path, keeps a second writer out for
 // the whole time. On any failure, or when the object goes unused, the
@@ -30,8 +31,8 @@ enum class ReplaceStep {
     Record,      // the record of a name about to exist
     Create,      // the temporary
     Owner,       // fchown
-    Mode,        // fchmod
     Attributes,  // ACL and extended attributes
+    Mode,        // fchmod
     Sync,        // fsync of the data
     Link,        // the anonymous temporary gets its name
     Rename,      // over the target

@@ -11,8 +11,6 @@
 // killed), and that process reports what it saw.
 
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mount.h>
@@ -40,6 +38,7 @@
 #include "engine/Messages.h"
 #include "engine/Repair.h"
 #include "platform/storage/ReplaceFile.h"
+#include "tests/support/Access.h"
 #include "tests/support/CompoundBuilder.h"
 #include "tests/support/DocBuilder.h"
 #include "tests/support/Recording.h"
@@ -48,6 +47,9 @@
 using storage::ReplaceStep;
 using testsupport::Bytes;
 using testsupport::DocBuilder;
+using testsupport::InChild;
+using testsupport::Nobody;
+using testsupport::NoGroup;
 using testsupport::ReadFileBytes;
 using testsupport::ScopedTempDir;
 using testsupport::WriteFileBytes;
@@ -105,36 +107,6 @@ void RepairInPlace(const std::string& path, Faults* faults, int out) {
     (void)!write(out, report.data(), report.size());
 }
 
-std::string ReadAll(int fd) {
-    std::string out;
-    char buf[4096];
-    for (ssize_t n; (n = read(fd, buf, sizeof buf)) != 0;) {
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) break;
-        out.append(buf, static_cast<size_t>(n));
-    }
-    return out;
-}
-
-// Runs `body` in a child process; what it writes to the fd it is given.
-std::string InChild(const std::function<void(int)>& body, int* status = nullptr) {
-    int p[2];
-    if (pipe(p) != 0) return "";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(p[0]);
-        body(p[1]);
-        _exit(0);
-    }
-    close(p[1]);
-    const std::string out = ReadAll(p[0]);
-    close(p[0]);
-    int st = 0;
-    waitpid(pid, &st, 0);
-    if (status) *status = st;
-    return out;
-}
-
 std::vector<std::string> Lines(const std::string& text, const std::string& key) {
     std::vector<std::string> out;
     std::istringstream in(text);
@@ -182,29 +154,6 @@ std::string Keeping(const std::string& path) {
     return out;
 }
 
-// An ACL granting `nobody` reading, as the kernel stores it.
-std::string AclValue(uid_t reader) {
-    struct Entry {
-        uint16_t tag, perm;
-        uint32_t id;
-    };
-    const Entry entries[] = {{0x01, 6, 0xFFFFFFFF}, {0x02, 4, reader}, {0x04, 4, 0xFFFFFFFF},
-                             {0x10, 4, 0xFFFFFFFF}, {0x20, 0, 0xFFFFFFFF}};
-    std::string v(4, '\0');
-    v[0] = 2;  // version
-    for (const Entry& e : entries) v.append(reinterpret_cast<const char*>(&e), sizeof e);
-    return v;
-}
-
-uid_t Nobody() {
-    const passwd* pw = getpwnam("nobody");
-    return pw ? pw->pw_uid : 65534;
-}
-gid_t NoGroup() {
-    const group* gr = getgrnam("nogroup");
-    return gr ? gr->gr_gid : 65534;
-}
-
 bool Set(const std::string& path, const char* name, const std::string& value) {
     return setxattr(path.c_str(), name, value.data(), value.size(), 0) == 0;
 }
@@ -228,6 +177,15 @@ std::string Plain(const std::string& folder, const std::vector<uint8_t>& doc) {
     const std::string path = folder + "/doc.qwd";
     WriteFileBytes(path, doc);
     return path;
+}
+
+// The document as its user left it in a folder whose default ACL admits a
+// stranger: `mode`, and the ACL `acl` or none.
+std::string UnderStrangersDefault(const std::string& folder, const std::vector<uint8_t>& doc, mode_t mode,
+                                  const std::string& acl) {
+    if (!testsupport::GiveStrangersTheFolder(folder)) return "";
+    const std::string path = Plain(folder, doc);
+    return testsupport::SetAccess(path, mode, acl) ? path : "";
 }
 
 // The case's whole run, in its own process: setup, the repair in a child,
@@ -354,9 +312,18 @@ TEST(ReplaceInPlace, EveryCaseKeepsTheDocumentAsTheUserHadItAndLeavesNothing) {
          .setup =
              [&](const std::string& f, const auto& d) {
                  const std::string p = Plain(f, d);
-                 Set(p, "system.posix_acl_access", AclValue(nobody));
+                 Set(p, testsupport::kAccessAcl, testsupport::NobodyMayRead());
                  return p;
              }},
+        // A folder whose default ACL gives a stranger everything gives the
+        // copy made in it the same, unless the copy takes the document's own.
+        {.what = "no ACL, 0600, in a folder whose default ACL admits a stranger",
+         .setup = [&](const std::string& f, const auto& d) { return UnderStrangersDefault(f, d, 0600, ""); }},
+        {.what = "no ACL, 0660, in a folder whose default ACL admits a stranger",
+         .setup = [&](const std::string& f, const auto& d) { return UnderStrangersDefault(f, d, 0660, ""); }},
+        {.what = "an ACL of its own, in a folder whose default ACL admits a stranger",
+         .setup = [&](const std::string& f,
+                      const auto& d) { return UnderStrangersDefault(f, d, 0640, testsupport::NobodyMayRead()); }},
         {.what = "a second name",
          .setup =
              [&](const std::string& f, const auto& d) {
@@ -395,6 +362,18 @@ TEST(ReplaceInPlace, EveryCaseKeepsTheDocumentAsTheUserHadItAndLeavesNothing) {
              },
          .repaired = false,
          .box = readOnly},
+        {.what = "a read-only file in a folder anyone may write, as its owner",
+         .setup =
+             [&](const std::string& f, const auto& d) {
+                 const std::string p = Plain(f, d);
+                 (void)!chown(p.c_str(), nobody, nogroup);
+                 chmod(p.c_str(), 0444);
+                 chmod(f.c_str(), 0777);
+                 return p;
+             },
+         .repaired = false,
+         .box = readOnly,
+         .asUser = true},
         {.what = "a read-only folder, as its owner",
          .setup =
              [&](const std::string& f, const auto& d) {

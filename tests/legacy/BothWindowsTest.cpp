@@ -3,6 +3,8 @@
 // however it was chosen, a "Graphics Data" packet lists its records, a hex
 // dump shows its characters at the window's first size, control bytes are
 // seen, and each program has its own icon and the line under its menu.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -412,6 +414,51 @@ TEST(Window, AControlByteIsSeenAsACaretLetter) {
 
 // Each program's own icon on its window and in its About box, and an
 // etched line right under the menu bar, across the window.
+// A person's row edit on a document whose mode lets no one write it, in
+// either program, plain or compound, on the Prefix and the Codes page: "File
+// is Read Only", no editor, the file as it was; also when root runs the
+// program, whom the system would let write it.
+TEST(Window, ARowEditOnAFileNoOneMayWriteSaysFileIsReadOnly) {
+    for (bool glimmet : {false, true}) {
+        for (bool compound : {false, true}) {
+            SCOPED_TRACE(std::string(glimmet ? "Glimmet" : "Salvino") + (compound ? ", compound" : ", plain"));
+            Program p(glimmet);
+            const std::string path =
+                inspector::testing::WriteDoc(p.dir, "ro.qwd", inspector::testing::DumpRowsDoc(), compound);
+            ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+            const std::vector<uint8_t> before = testsupport::ReadFileBytes(path);
+            p.sheet().LoadDocument(path, false);
+            ASSERT_NE(p.sheet().Document(), nullptr);
+
+            p.Show(kPrefixPage);
+            CPrefixPage& f = p.prefix();
+            if (!f.hexBox->isChecked()) QTest::mouseClick(f.hexBox, Qt::LeftButton);
+            QTest::mouseClick(f.packetList->viewport(), Qt::LeftButton, {}, RowCentre(f.packetList, 2));
+            Settle();
+            ASSERT_GT(f.details.Size(), 4u);
+            DoubleClickRow(f.detailList, 1);  // the index entry
+            DoubleClickRow(f.detailList, 4);  // the packet's data
+            p.Show(kCodesPage);
+            CCodesPage& c = p.codes();
+            c.FinishFill();
+            ASSERT_TRUE(c.hexBox->isChecked());
+            QTest::mouseClick(c.codeList->viewport(), Qt::LeftButton, {}, RowCentre(c.codeList, 0));
+            Settle();
+            ASSERT_GE(c.details.Size(), 2u);
+            DoubleClickRow(c.detailList, 1);
+
+            const std::string caption = glimmet ? "Glimmet" : "Salvino";
+            ASSERT_EQ(p.ctx.messages.boxes.size(), 3u);
+            for (const auto& b : p.ctx.messages.boxes) {
+                EXPECT_EQ(b.text, "File is Read Only");
+                EXPECT_EQ(b.caption, caption);
+            }
+            EXPECT_EQ(p.dialogs.edits, 0);
+            EXPECT_EQ(testsupport::ReadFileBytes(path), before);
+        }
+    }
+}
+
 TEST(Window, ItsOwnIconAndTheLineUnderTheMenu) {
     for (bool glimmet : {false, true}) {
         SCOPED_TRACE(glimmet ? "Glimmet" : "Salvino");

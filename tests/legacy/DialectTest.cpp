@@ -1,6 +1,8 @@
 // Shared fixtures under both profiles: one engine, two dialects, each case
 // with its expectation for Salvino and for Glimmet.
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,8 +26,10 @@
 #include "graphics/Reader.h"
 #include "graphics/Records.h"
 #include "legacy/engine/GlimmetCheck.h"
+#include "legacy/engine/GlimmetOpen.h"
 #include "legacy/engine/GlimmetScanner.h"
 #include "tests/legacy/Dialects.h"
+#include "tests/support/Access.h"
 #include "tests/support/CompoundBuilder.h"
 #include "tests/support/DocBuilder.h"
 #include "tests/support/OpenDoc.h"
@@ -537,6 +541,43 @@ TEST(Dialects, GraphicsLoopsEndAtTheEndOfTheDataAndLineJoinIsChecked) {
             EXPECT_EQ(tail, c.tail) << c.what << " " << NameOf(d);
             graphics::StopQwgReader(f);
             CloseDocFile(f);
+        }
+    }
+}
+
+// A file whose mode lets no one write it opens read-only in both programs,
+// whoever opens it: root too, whom the system would let write it. One whose
+// owner may write it opens read-write for root and for its owner.
+TEST(Dialects, AFileNoOneMayWriteOpensReadOnlyWhoeverOpensIt) {
+    for (Dialect d : kBoth) {
+        for (bool root : {true, false}) {
+            for (bool compound : {false, true}) {
+                for (mode_t mode : {0444, 0400, 0644}) {
+                    const std::string what = Format("%s, %s, %s, %o", NameOf(d), root ? "root" : "not root",
+                                                    compound ? "compound" : "plain", mode);
+                    SCOPED_TRACE(what);
+                    const std::optional<std::string> got = testsupport::AsRootOrNot(root, [&] {
+                        InstalledDialect installed(d);
+                        ScopedContext ctx;
+                        testsupport::ScopedTempDir dir;
+                        const std::string path = dir.File("doc.qwd");
+                        const std::vector<uint8_t> bytes = DocBuilder().Build();
+                        if (!(compound ? testsupport::WriteCompound(path, bytes)
+                                       : testsupport::WriteFileBytes(path, bytes)) ||
+                            chmod(path.c_str(), mode) != 0)
+                            return std::string("not written");
+                        FileHeader header;
+                        int readOnly = -1, verdict = -1;
+                        DocFile* f = d == Dialect::Salvino ? OpenDocument(path, &header, &readOnly, &verdict)
+                                                           : legacy::OpenDocument(path, &header, &readOnly, &verdict);
+                        std::string out = f ? Format("opened, read-only %d", readOnly) : "not opened";
+                        if (f) CloseDocument(f);
+                        return out;
+                    });
+                    if (!got) continue;  // root's rows need root
+                    EXPECT_EQ(*got, Format("opened, read-only %d", (mode & 0222) == 0 ? 1 : 0));
+                }
+            }
         }
     }
 }

@@ -23,6 +23,7 @@
 #include "engine/TextOps.h"
 #include "sheet/HexRowEdit.h"
 #include "tests/sheet/PageRig.h"
+#include "tests/support/Access.h"
 #include "tests/support/CompoundBuilder.h"
 
 namespace inspector::testing {
@@ -71,8 +72,12 @@ struct OpenedDoc {
     engine::DocFile* file = nullptr;
     engine::FileHeader header;
 
-    OpenedDoc(const testsupport::DocBuilder& b, bool compound) : compound(compound) {
+    // `prepare` goes over the file before it is opened.
+    OpenedDoc(const testsupport::DocBuilder& b, bool compound,
+              const std::function<void(const std::string& path)>& prepare = {})
+        : compound(compound) {
         path = WriteDoc(dir, "rows.qwd", b, compound);
+        if (prepare) prepare(path);
         int readOnly = 0, verdict = 0;
         file = engine::OpenDocument(path, &header, &readOnly, &verdict);
         EXPECT_NE(file, nullptr) << verdict;
@@ -97,6 +102,13 @@ size_t RowWhere(const RecordingList& l, const std::function<bool(const Recording
     for (size_t i = 0; i < l.lines.size(); ++i)
         if (l.lines[i].fileOffset >= 0 && pick(l.lines[i])) return i;
     return l.lines.size();
+}
+
+// Every code's detail in hex, and the first row of the dump of the
+// document's function D4 1A.
+size_t FunctionRow(engine::DocFile* f, RecordingList& details) {
+    CodeDetails(f, details);
+    return RowWhere(details, [](const auto& line) { return line.text.find(" D4 1A 1F 00") != std::string::npos; });
 }
 
 }  // namespace
@@ -246,8 +258,7 @@ TEST(RowEdit, RefusalsAndFailuresLeaveTheFileAsItWas) {
         OpenedDoc doc(DumpRowsDoc(), c.compound);
         ASSERT_NE(doc.file, nullptr);
         RecordingList details("detail");
-        CodeDetails(doc.file, details);
-        size_t row = RowWhere(details, [](const auto& line) { return line.text.find(" D4 1A 1F 00") != std::string::npos; });
+        size_t row = FunctionRow(doc.file, details);
         ASSERT_LT(row, details.lines.size());
         if (c.way == Way::NotARow) row = 0;
         const int64_t at = details.lines[row].fileOffset;
@@ -337,9 +348,7 @@ TEST(RowEdit, AnotherWriterOrAFileThatCannotBeKeptIsNeverWritten) {
         OpenedDoc doc(DumpRowsDoc(), c.compound);
         ASSERT_NE(doc.file, nullptr);
         RecordingList details("detail");
-        CodeDetails(doc.file, details);
-        const size_t row =
-            RowWhere(details, [](const auto& line) { return line.text.find(" D4 1A 1F 00") != std::string::npos; });
+        const size_t row = FunctionRow(doc.file, details);
         ASSERT_LT(row, details.lines.size());
         const std::string second = doc.dir.File("second.qwd");
         int lock = -1;
@@ -384,9 +393,7 @@ TEST(RowEdit, ACompoundCopyKeepsOwnerModeAndAttributes) {
     ASSERT_EQ(chmod(doc.path.c_str(), 0640), 0);
     ASSERT_EQ(setxattr(doc.path.c_str(), "user.note", "kept", 4, 0), 0);
     RecordingList details("detail");
-    CodeDetails(doc.file, details);
-    const size_t row =
-        RowWhere(details, [](const auto& line) { return line.text.find(" D4 1A 1F 00") != std::string::npos; });
+    const size_t row = FunctionRow(doc.file, details);
     ASSERT_LT(row, details.lines.size());
     ScriptedEditor editor;
     std::string edited;
@@ -408,6 +415,84 @@ TEST(RowEdit, ACompoundCopyKeepsOwnerModeAndAttributes) {
     EXPECT_TRUE(ctx.messages.boxes.empty());
 }
 
+// A compound document's whole copy is made in its folder, whose default
+// ACL would admit a stranger: it has the document's own ACL, or none, and
+// its mode.
+TEST(RowEdit, ACompoundCopyHasTheDocumentsAclNotItsFolders) {
+    struct Case {
+        const char* what;
+        mode_t mode;
+        std::string acl;  // none when empty
+    };
+    const Case cases[] = {
+        {"no ACL, 0600", 0600, ""},
+        {"no ACL, 0660", 0660, ""},
+        {"an ACL of its own", 0640, testsupport::NobodyMayRead()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedContext ctx;
+        bool kept = true;
+        OpenedDoc doc(DumpRowsDoc(), true, [&](const std::string& path) {
+            kept = testsupport::GiveStrangersTheFolder(path.substr(0, path.rfind('/'))) &&
+                   testsupport::SetAccess(path, c.mode, c.acl);
+        });
+        if (!kept) GTEST_SKIP() << "this file system keeps no ACLs";
+        ASSERT_NE(doc.file, nullptr);
+        RecordingList details("detail");
+        const size_t row = FunctionRow(doc.file, details);
+        ASSERT_LT(row, details.lines.size());
+        ScriptedEditor editor;
+        EXPECT_EQ(RowEditFile(doc.file, false, details, row, editor), RowEditOutcome::Written);
+        EXPECT_EQ(testsupport::AccessAclOf(doc.path), c.acl);
+        struct stat st {};
+        ASSERT_EQ(stat(doc.path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        EXPECT_TRUE(ctx.messages.boxes.empty());
+    }
+}
+
+// A document opened for writing whose mode then lets no one write it, before
+// the double-click or while the editor is open: "File is Read Only" and the
+// file as it was, for root (whom the system would let write it) as for its
+// owner, whose descriptor still writes.
+TEST(RowEdit, AFileNoOneMayWriteIsJudgedAgainWhenItsRowIsWritten) {
+    for (bool root : {true, false}) {
+        for (bool compound : {false, true}) {
+            for (bool whileEditing : {false, true}) {
+                const std::string what = std::string(root ? "root" : "not root") +
+                                         (compound ? ", compound" : ", plain") +
+                                         (whileEditing ? ", while the editor is open" : ", before");
+                SCOPED_TRACE(what);
+                const std::optional<std::string> got = testsupport::AsRootOrNot(root, [&] {
+                    ScopedContext ctx;
+                    OpenedDoc doc(DumpRowsDoc(), compound);
+                    if (!doc.file) return std::string("not opened");
+                    RecordingList details("detail");
+                    const size_t row = FunctionRow(doc.file, details);
+                    const std::vector<uint8_t> before = OnDisk(doc.path, compound);
+                    auto protect = [&] { chmod(doc.path.c_str(), 0444); };
+                    ScriptedEditor editor;
+                    if (whileEditing)
+                        editor.during = protect;
+                    else
+                        protect();
+                    const RowEditOutcome o = RowEditFile(doc.file, false, details, row, editor);
+                    std::string out =
+                        engine::Format("outcome %d, editor runs %d, file %s", static_cast<int>(o), editor.runs,
+                                       OnDisk(doc.path, compound) == before ? "as it was" : "changed");
+                    for (const auto& b : ctx.messages.boxes) out += ", box " + b.caption + "|" + b.text;
+                    return out;
+                });
+                if (!got) continue;  // root's rows need root
+                EXPECT_EQ(*got,
+                          engine::Format("outcome %d, editor runs %d, file as it was, box Salvino|File is Read Only",
+                                         static_cast<int>(RowEditOutcome::ReadOnly), whileEditing ? 1 : 0));
+            }
+        }
+    }
+}
+
 TEST(RowEdit, AWrittenRowRefreshesEveryPageAndTheCheckRunsAgain) {
     PageRig r;
     const std::string path = r.Write("rows.qwd", DumpRowsDoc());
@@ -422,8 +507,7 @@ TEST(RowEdit, AWrittenRowRefreshesEveryPageAndTheCheckRunsAgain) {
     };
     const std::vector<std::string> before = findings();
     RecordingList details("detail");
-    CodeDetails(r.sheet().Document(), details);
-    const size_t row = RowWhere(details, [](const auto& line) { return line.text.find(" D4 1A 1F 00") != std::string::npos; });
+    const size_t row = FunctionRow(r.sheet().Document(), details);
     ASSERT_LT(row, details.lines.size());
     r.sheet().SetActivePage(kCodesPage);
     QSignalSpy refills(&r.codes().codes, &QAbstractItemModel::modelReset);

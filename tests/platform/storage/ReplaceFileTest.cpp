@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Access.h"
 #include "tests/support/CompoundBuilder.h"
 
 using storage::ReplaceFailure;
@@ -162,6 +163,50 @@ TEST_F(ReplaceFileTest, ANewFileGetsTheModeOfANewFileAndNeverTakesAnotherName) {
     EXPECT_EQ(s.error, EEXIST);
     EXPECT_EQ(ReadFileBytes(racy), Bytes("theirs"));
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"doc.qwd", "new.qwd", "racy.qwd"}));
+}
+
+// A folder's default ACL gives every file made in it an ACL; the copy made
+// there has the target's all the same: none when the target has none, its
+// own when it has one, and the target's mode, with the anonymous temporary
+// and with the named one.
+TEST_F(ReplaceFileTest, TheCopyHasTheTargetsAclWhateverTheFolderGivesNewFiles) {
+    struct Case {
+        const char* what;
+        bool strangersDefault;  // the folder's default ACL admits nobody
+        mode_t mode;
+        std::string acl;  // the target's own; none when empty
+    };
+    const Case cases[] = {
+        {"no ACL, 0600, under a default ACL", true, 0600, ""},
+        {"no ACL, 0660, under a default ACL", true, 0660, ""},
+        {"its own ACL, under a default ACL", true, 0640, testsupport::NobodyMayRead()},
+        {"no ACL and no default ACL", false, 0640, ""},
+        {"its own ACL and no default ACL", false, 0640, testsupport::NobodyMayRead()},
+    };
+    for (bool named : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (named ? ", named temporary" : ", anonymous temporary"));
+            ScopedTempDir folder;
+            if (c.strangersDefault && !testsupport::GiveStrangersTheFolder(folder.path()))
+                GTEST_SKIP() << "this file system keeps no ACLs: " << std::strerror(errno);
+            const std::string target = folder.File("doc.qwd");
+            ASSERT_TRUE(WriteFileBytes(target, Bytes("old")));
+            ASSERT_TRUE(testsupport::SetAccess(target, c.mode, c.acl)) << std::strerror(errno);
+            struct stat before {}, after {};
+            ASSERT_EQ(stat(target.c_str(), &before), 0);
+            ASSERT_EQ(testsupport::AccessAclOf(target), c.acl);
+
+            Named faults;
+            ReplaceOptions o;
+            if (named) o.faults = &faults;
+            ASSERT_TRUE(ReplaceFile(target, [](int fd) { return WriteText(fd, "new"); }, o).Ok());
+            EXPECT_EQ(ReadFileBytes(target), Bytes("new"));
+            EXPECT_EQ(testsupport::AccessAclOf(target), c.acl);
+            ASSERT_EQ(stat(target.c_str(), &after), 0);
+            EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+            EXPECT_EQ(folder.Entries(), std::vector<std::string>{"doc.qwd"});
+        }
+    }
 }
 
 // What a killed run named stays until a later run proves it its own: gone
