@@ -382,6 +382,8 @@ void Commands::Find() {
     if (text)
         hit = s_.searchText ? s_.searchText(sheet_.Document(), start, *text, c.caseSensitive)
                             : search(sheet_.Document(), start, 0x7FFFFFFF, text->c_str(), c.caseSensitive);
+    // The user stopped the search: it found nothing and missed nothing.
+    if (hit == engine::kSearchCanceled) return;
     // 0 is no hit and 1 a failed walk; a text run never starts that early.
     if (hit <= 1) {
         engine::ShowMessage(SearchTextShown(c.text) + " Not found.", profile.findCaption);
