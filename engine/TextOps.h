@@ -80,7 +80,7 @@ int32_t DescribeCodeAt(DocFile* f, ListTarget* target, uint32_t start, int64_t f
                        uint32_t length);
 // The offset of the text run holding `text`, searching from the file
 // offset `start` (0: the document area); 0 when absent; -1 for an empty
-// text; 1 when the walk failed.
+// text; 1 when the walk failed; kSearchCanceled when the user cancelled it.
 int32_t SearchDocumentText(DocFile* f, uint32_t start, uint32_t length, const char* text,
                            bool caseSensitive);
 // 1; 0 when the file position could not be kept.

@@ -1109,7 +1109,7 @@ Walk::Step Walk::Windows() {
         }
         if (Progress()) {
             PrintLine(rq_.sink, Text(Msg::Canceled));
-            return End(0);
+            return End(rq_.searchText ? kSearchCanceled : 0);
         }
         // A single-byte code's line for no sink would end an undo area's
         // marking or drop a pending line offset: those bytes go the long way.

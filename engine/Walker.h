@@ -34,9 +34,14 @@ struct CodeWalkRequest {
     DocFile* extractTarget = nullptr;
 };
 
+// A search the user cancelled at its progress dialog: it neither found
+// its text nor showed that the text is absent.
+inline constexpr int32_t kSearchCanceled = -2;
+
 // 0 when the walk ended; 1 on failure; -1 for an empty search text; the
-// offset of the hit's text run for a search that finds its text; 1 when a
-// single description began on a text run that a code ends.
+// offset of the hit's text run for a search that finds its text,
+// kSearchCanceled for one the user cancelled; 1 when a single description
+// began on a text run that a code ends.
 int32_t WalkCodeStream(const CodeWalkRequest& request);
 
 // Damaged stretches: shared by the walker and the text-block check.

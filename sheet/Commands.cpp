@@ -382,6 +382,8 @@ void Commands::Find() {
     if (text)
         hit = s_.searchText ? s_.searchText(sheet_.Document(), start, *text, c.caseSensitive)
                             : search(sheet_.Document(), start, 0x7FFFFFFF, text->c_str(), c.caseSensitive);
+    // The user stopped the search: it found nothing and missed nothing.
+    if (hit == engine::kSearchCanceled) return;
     // 0 is no hit and 1 a failed walk; a text run never starts that early.
     if (hit <= 1) {
         engine::ShowMessage(SearchTextShown(c.text) + " Not found.", profile.findCaption);
@@ -517,23 +519,30 @@ void Commands::FileFormat() {
     engine::ShowMessage("Could not find file : " + path, "Error");
 }
 
-bool Commands::Fetch() {
+Commands::Fetched Commands::Fetch() {
     BusyScope busy(*this);
     s_.pages->SetWaitCursor(true);
     const std::string path = s_.fetchTarget ? s_.fetchTarget() : std::string();
     sheet_.UnloadDocument();
     bool ok = false;
+    bool cancelled = false;
     if (!path.empty() && s_.fetcher) {
         engine::CProgressDialog progress;
         progress.Create();
-        ok = s_.fetcher->SaveCurrentDocument(path, [&progress] { return !progress.CheckCancel(); });
+        ok = s_.fetcher->SaveCurrentDocument(path, [&] {
+            if (progress.CheckCancel()) cancelled = true;
+            return !cancelled;
+        });
     }
     s_.pages->SetWaitCursor(false);
-    if (ok)
-        sheet_.LoadDocument(path, false);
-    else
+    // The user's cancel is no failure; what it stopped is not loaded.
+    if (cancelled) return Fetched::Cancelled;
+    if (!ok) {
         engine::ShowMessage(kFetchFailed);
-    return ok;
+        return Fetched::Failed;
+    }
+    sheet_.LoadDocument(path, false);
+    return Fetched::Loaded;
 }
 
 void Commands::FetchCurrentDocument() {
@@ -554,16 +563,23 @@ void Commands::StopUpdateTimer() {
     tickPending_ = false;
 }
 
+void Commands::StopAutoRefresh() {
+    sheet_.SetAutoRefresh(false);
+    StopUpdateTimer();
+    if (onAutoRefreshChanged) onAutoRefreshChanged();
+}
+
 void Commands::ToggleAutoRefresh() {
     if (sheet_.AutoRefresh()) {
-        sheet_.SetAutoRefresh(false);
-        StopUpdateTimer();
+        StopAutoRefresh();
         return;
     }
     if (Busy()) return;
-    const bool ok = Fetch();
+    const Fetched fetched = Fetch();
+    // Cancelling the first fetch is asking for none after it.
+    if (fetched == Fetched::Cancelled) return;
     sheet_.SetAutoRefresh(true);
-    StartUpdateTimer(!ok);
+    StartUpdateTimer(fetched == Fetched::Failed);
 }
 
 void Commands::Tick() {
@@ -575,8 +591,10 @@ void Commands::Tick() {
         return;
     }
     tickPending_ = false;
-    const bool ok = Fetch();
-    if (sheet_.AutoRefresh()) StartUpdateTimer(!ok);
+    const Fetched fetched = Fetch();
+    // A cancelled tick: the user asked the fetches to stop.
+    if (fetched == Fetched::Cancelled) StopAutoRefresh();
+    else if (sheet_.AutoRefresh()) StartUpdateTimer(fetched == Fetched::Failed);
 }
 
 }  // namespace inspector

@@ -235,13 +235,18 @@ public:
 
     // Changes of the busy state: the window disables its menu meanwhile.
     std::function<void(bool)> onBusyChanged;
+    // Auto Refresh went off, also where its item was not clicked (a
+    // cancelled tick): the window shows the flag again.
+    std::function<void()> onAutoRefreshChanged;
 
 private:
     class BusyScope;
     void Tick();
     void StartUpdateTimer(bool failed);
     void StopUpdateTimer();
-    bool Fetch();
+    void StopAutoRefresh();
+    enum class Fetched { Loaded, Failed, Cancelled };
+    Fetched Fetch();
     std::string Source() const;
     OutputCheck CheckOutput() const;
     void RunRepairMode(bool scramble, const std::string& output);

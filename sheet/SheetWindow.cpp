@@ -49,6 +49,7 @@ SheetWindow::SheetWindow(const SheetProfile& profile, SheetDialogs* dialogs, Com
     services.programFolder = [] { return PathBytes(QCoreApplication::applicationDirPath()); };
     services.fetchTarget = sheet::FetchTargetPath;
     commands_ = std::make_unique<Commands>(*sheet_, std::move(services));
+    commands_->onAutoRefreshChanged = [this] { UpdateMenuStates(); };
     setWindowTitle(QString::fromLatin1(profile.title));
     if (profile.icon) setWindowIcon(QIcon(QString::fromLatin1(profile.icon)));
     setAcceptDrops(profile.acceptsDrops);

@@ -26,7 +26,8 @@ int32_t ScanCodeStream(engine::DocFile* f, engine::ListTarget* sink, uint32_t st
 
 // The Find command's search of the body from `start`: the offset of the
 // text run holding `text`; 0 when it is absent or the scan stopped at
-// damage before finding it; -1 for an empty text.
+// damage before finding it; -1 for an empty text; engine::kSearchCanceled
+// when the user cancelled it.
 int32_t SearchText(engine::DocFile* f, uint32_t start, uint32_t length, const char* text, bool caseSensitive);
 
 }  // namespace legacy

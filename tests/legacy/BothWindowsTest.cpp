@@ -14,6 +14,7 @@
 #include <QIcon>
 #include <QListView>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <fstream>
@@ -270,6 +271,48 @@ TEST(RowSelection, EveryWayOfChoosingARowShowsItsDetail) {
                 SCOPED_TRACE(std::string(glimmet ? "Glimmet " : "Salvino ") + Name(page) + ", " + Name(input));
                 ChooseRow(glimmet, page, input);
             }
+        }
+    }
+}
+
+// Escape on Find's "Please Wait" stops the search: the user asked for no
+// verdict, so there is no "Not found." box although the text lies past
+// where it stopped, and the page and its row stay as they were. Run to its
+// end, the same search finds the text.
+TEST(Find, EscapeOnTheWaitShowsNoBoxAndLeavesTheSelection) {
+    for (bool glimmet : {false, true}) {
+        for (Page page : {Page::Codes, Page::Prefix}) {
+            SCOPED_TRACE(std::string(glimmet ? "Glimmet " : "Salvino ") + Name(page));
+            Program p(glimmet);
+            testsupport::DocBuilder b = inspector::testing::SoundDoc();
+            for (const char* font : {"Courier", "Times", "Symbol"}) b.Add(testsupport::FontPacket(font));
+            for (int i = 0; i < 5000; ++i) b.body.Text("line " + std::to_string(i)).Code(0x0A);
+            b.body.Text("Zebrafinch");
+            p.sheet().LoadDocument(inspector::testing::WriteDoc(p.dir, "long.qwd", b, false), false);
+            Shown s = Open(p, page);
+            QTest::mouseClick(s.list->viewport(), Qt::LeftButton, {}, RowCentre(s.list, 2));
+            Settle();
+            ASSERT_EQ(s.selected(), 2);
+            const int active = p.sheet().ActivePage();
+            p.dialogs.commands.search = inspector::SearchChoice{false, "Zebrafinch", false};
+            {
+                const inspector::testing::EscapeOnProgressDialog escape(p.window.get(), QStringLiteral("Please Wait"));
+                p.window->findAction->trigger();
+                EXPECT_EQ(escape.Pressed(), 1);
+            }
+            Settle();
+            EXPECT_TRUE(p.ctx.messages.boxes.empty()) << p.ctx.messages.boxes.front().text;
+            EXPECT_EQ(p.sheet().ActivePage(), active);
+            EXPECT_EQ(s.selected(), 2);
+            EXPECT_TRUE(p.sheet().History().empty());
+            EXPECT_FALSE(p.window->backButton->isEnabled());
+
+            p.window->findAction->trigger();
+            EXPECT_TRUE(p.ctx.messages.boxes.empty());
+            EXPECT_EQ(p.sheet().ActivePage(), kCodesPage);
+            const int row = p.codes().SelectedCodeRow();
+            ASSERT_GE(row, 0);
+            EXPECT_NE(p.codes().codes.Text(static_cast<size_t>(row)).find("Zebrafinch"), std::string::npos);
         }
     }
 }

@@ -208,6 +208,28 @@ TEST(Dialects, AFailedSearchIsNotFound) {
     }
 }
 
+// Cancel at the search's progress dialog: neither a place found nor none.
+TEST(Dialects, ACancelledSearchIsNeitherFoundNorNotFound) {
+    for (Dialect d : kBoth) {
+        InstalledDialect dialect(d);
+        ScopedContext ctx;
+        DocBuilder b;
+        for (int i = 0; i < 5000; ++i) b.body.Text("line " + std::to_string(i)).Code(0x0A);
+        b.body.Text("Zebrafinch");
+        testsupport::OpenDoc doc(b.Build());
+        ASSERT_NE(doc.file, nullptr);
+        auto search = [&] {
+            const engine::DefaultListScope noDefaultList(nullptr);
+            return d == Dialect::Salvino ? SearchDocumentText(doc.file, 0, kWalkToEnd, "zebrafinch", false)
+                                         : legacy::SearchText(doc.file, 0, kWalkToEnd, "zebrafinch", false);
+        };
+        ctx.progress.cancelAfterSteps = 1;
+        EXPECT_EQ(search(), engine::kSearchCanceled) << NameOf(d);
+        ctx.progress.cancelAfterSteps = -1;
+        EXPECT_GT(search(), 1) << NameOf(d);
+    }
+}
+
 TEST(Dialects, TagLayoutNamesAndRows) {
     for (Dialect d : kBoth) {
         InstalledDialect dialect(d);

@@ -40,6 +40,7 @@
 #include "sheet/PrefixPage.h"
 #include "sheet/HexRowEdit.h"
 #include "tests/sheet/PageRig.h"
+#include "tests/sheet/RealInput.h"
 #include "tests/support/Readable.h"
 #include "tests/sheet/Fixtures.h"
 #include "tests/support/BigDocs.h"
@@ -930,6 +931,13 @@ TEST(GlimmetWindow, EachCommandThenACheckFindsWhatAFreshCheckFinds) {
          [](Rig& r) {
              r.dialogs.commands.search = inspector::SearchChoice{false, "3999", false};
              r.window->findAction->trigger();
+         }},
+        {"Find, cancelled",
+         [](Rig& r) {
+             r.dialogs.commands.search = inspector::SearchChoice{false, "3999", false};
+             const inspector::testing::EscapeOnProgressDialog escape(r.window.get(), QStringLiteral("Please Wait"));
+             r.window->findAction->trigger();
+             ASSERT_EQ(escape.Pressed(), 1);
          }},
         {"Scramble",
          [](Rig& r) {

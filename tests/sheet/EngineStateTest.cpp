@@ -21,6 +21,7 @@
 #include "sheet/PrefixPage.h"
 #include "sheet/RepairPage.h"
 #include "tests/sheet/PageRig.h"
+#include "tests/sheet/RealInput.h"
 
 namespace inspector::testing {
 namespace {
@@ -120,6 +121,14 @@ TEST(EngineState, EachCommandThenARepairFindsWhatAFreshOpenFinds) {
              r.PendingFill();
              r.dialogs.commands.search = SearchChoice{false, "absent", false};
              r.window->findAction->trigger();
+         }},
+        {"Find, cancelled",
+         [](StateRig& r) {
+             r.PendingFill();
+             r.dialogs.commands.search = SearchChoice{false, "3999", false};
+             const EscapeOnProgressDialog escape(r.window.get(), QStringLiteral("Please Wait"));
+             r.window->findAction->trigger();
+             ASSERT_EQ(escape.Pressed(), 1);
          }},
         {"Scramble",
          [](StateRig& r) {

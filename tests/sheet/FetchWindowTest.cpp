@@ -14,6 +14,7 @@
 #include "sheet/SheetWindow.h"
 #include "tests/sheet/FakeDialogs.h"
 #include "tests/sheet/Fixtures.h"
+#include "tests/sheet/RealInput.h"
 #include "tests/support/Recording.h"
 #include "tests/support/quillwright-standin/StandInProcess.h"
 
@@ -158,6 +159,52 @@ TEST(WindowFetch, AutoRefreshAsksAnIntervalAfterEachFetchEndedAndStopsOnTheToggl
     EXPECT_EQ(r.fetcher.started.size(), fetches);
     EXPECT_EQ(static_cast<size_t>(server.RawCalls().size()), fetches);  // one Execute each
     EXPECT_TRUE(r.Boxes().empty());
+}
+
+// Escape on the fetch's "Please Wait" is the user's cancel, not a failure:
+// no box, and the document unloaded at the fetch's start stays unloaded.
+// Cancelling a fetch of Auto Refresh (its first, or a tick) ends Auto
+// Refresh, its item unchecked.
+TEST(WindowFetch, EscapeOnTheWaitIsNoFailureAndEndsAutoRefresh) {
+    struct Case {
+        const char* what;
+        bool answers;      // the word processor answers, then writes the copy slowly
+        bool autoRefresh;  // the toggle, not the single fetch
+        int escapeOn;      // which "Please Wait"
+    } cases[] = {
+        {"a fetch the word processor has not answered", false, false, 1},
+        {"a fetch whose copy is being written", true, false, 1},
+        {"the first fetch of Auto Refresh", true, true, 1},
+        {"an Auto Refresh tick", true, true, 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        FetchWindowRig r;
+        r.window->sheet().Settings().updateInterval = 1;
+        const std::string current = r.Write("current.qwd", SoundDoc());
+        r.window->sheet().LoadDocument(r.Write("earlier.qwd", SoundDoc()), false);
+        ASSERT_NE(r.window->sheet().Document(), nullptr);
+        StandInProcess server(QStringLiteral(STANDIN_PATH),
+                              k.answers ? r.Saving(current, {"--save-delay", "400"})
+                                        : QStringList{"--macros", "both", "--no-reply", "Execute"});
+        ASSERT_TRUE(server.ready());
+        {
+            const EscapeOnProgressDialog escape(r.window.get(), QStringLiteral("Please Wait"), k.escapeOn);
+            (k.autoRefresh ? r.window->autoRefreshAction : r.window->fetchAction)->trigger();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return escape.Pressed() == 1; }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return r.fetcher.ended.size() == r.fetcher.started.size(); }, 5000));
+        }
+        EXPECT_TRUE(r.Boxes().empty()) << r.Boxes().front();
+        EXPECT_EQ(r.window->sheet().Document(), nullptr);
+        EXPECT_EQ(r.window->windowTitle(), QStringLiteral("Salvino"));
+        EXPECT_FALSE(r.window->sheet().AutoRefresh());
+        EXPECT_FALSE(r.window->autoRefreshAction->isChecked());
+        const size_t fetches = r.fetcher.started.size();
+        EXPECT_EQ(fetches, static_cast<size_t>(k.escapeOn));
+        QTest::qWait(1300);  // past the interval: no tick comes
+        EXPECT_EQ(r.fetcher.started.size(), fetches);
+        EXPECT_TRUE(r.Boxes().empty());
+    }
 }
 
 }  // namespace

@@ -1,10 +1,16 @@
 #pragma once
-// Real mouse input on a list, as a person gives it: at the row's own
-// rectangle on the viewport, with the event loop turned after it.
+// Real input, as a person gives it: the mouse on a list at the row's own
+// rectangle on the viewport, with the event loop turned after it; Escape on
+// a progress dialog that is up.
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QProgressBar>
 #include <QTest>
+#include <QTimer>
+
+#include "engine/EngineContext.h"
+#include "sheet/Hosts.h"
 
 namespace inspector::testing {
 
@@ -26,5 +32,41 @@ inline void DoubleClickRow(QAbstractItemView* list, int row) {
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
     Settle();
 }
+
+// For its life the engine's progress dialogs are the window's own, and
+// Escape is pressed on the `nth` of them titled `title` to come up, as a
+// person gives up a wait.
+class EscapeOnProgressDialog {
+public:
+    EscapeOnProgressDialog(QWidget* window, const QString& title, int nth = 1)
+        : host_(window), before_(engine::Ctx().hosts.progress) {
+        engine::Ctx().hosts.progress = &host_;
+        QObject::connect(&timer_, &QTimer::timeout, [this, title, nth] {
+            QWidget* shown = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->windowTitle() == title && w->findChild<QProgressBar*>()) shown = w;
+            if (shown && !up_ && ++seen_ == nth) {
+                ++pressed_;
+                QTest::keyClick(shown, Qt::Key_Escape);
+            }
+            up_ = shown != nullptr;
+        });
+        // Each turn of the event loop: a dialog's own pumping runs it too.
+        timer_.start(0);
+    }
+    ~EscapeOnProgressDialog() { engine::Ctx().hosts.progress = before_; }
+    EscapeOnProgressDialog(const EscapeOnProgressDialog&) = delete;
+    EscapeOnProgressDialog& operator=(const EscapeOnProgressDialog&) = delete;
+
+    int Pressed() const { return pressed_; }
+
+private:
+    QtProgressHost host_;
+    engine::ProgressHost* before_;
+    QTimer timer_;
+    bool up_ = false;
+    int seen_ = 0;
+    int pressed_ = 0;
+};
 
 }  // namespace inspector::testing
