@@ -164,51 +164,6 @@ std::unique_ptr<CProgressDialog> EntryDialog(int caption, uint32_t count, int up
     return d;
 }
 
-// Notices a Cancel pressed in any progress dialog made while it lives, the
-// walker's own among them: the walk then returns as if it had ended.
-class CancelWatch final : public ProgressHost {
-public:
-    CancelWatch() : inner_(Ctx().hosts.progress) {
-        if (inner_) Ctx().hosts.progress = this;
-    }
-    ~CancelWatch() override {
-        if (inner_) Ctx().hosts.progress = inner_;
-    }
-    CancelWatch(const CancelWatch&) = delete;
-    CancelWatch& operator=(const CancelWatch&) = delete;
-
-    std::unique_ptr<ProgressView> Create() override {
-        std::unique_ptr<ProgressView> view = inner_->Create();
-        if (!view) return nullptr;
-        return std::make_unique<View>(std::move(view), &pressed_);
-    }
-    bool Pressed() const { return pressed_; }
-
-private:
-    class View final : public ProgressView {
-    public:
-        View(std::unique_ptr<ProgressView> inner, bool* pressed)
-            : inner_(std::move(inner)), pressed_(pressed) {}
-        void SetTitle(const std::string& t) override { inner_->SetTitle(t); }
-        void SetRange(int lower, int upper) override { inner_->SetRange(lower, upper); }
-        void SetPosition(int pos) override { inner_->SetPosition(pos); }
-        void SetPercentText(const std::string& t) override { inner_->SetPercentText(t); }
-        void Pump() override { inner_->Pump(); }
-        bool TakeCancel() override {
-            const bool c = inner_->TakeCancel();
-            if (c) *pressed_ = true;
-            return c;
-        }
-
-    private:
-        std::unique_ptr<ProgressView> inner_;
-        bool* pressed_;
-    };
-
-    ProgressHost* inner_;
-    bool pressed_ = false;
-};
-
 // What a pass over a packet does with what it finds is its operation's:
 // the check's counting (uses and findings), the cross reference (books
 // references, counts findings again), a packet's detail (lists findings,

@@ -1,6 +1,7 @@
 #include "engine/Progress.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "engine/Captions.h"
 #include "engine/EngineContext.h"
@@ -69,6 +70,39 @@ bool CProgressDialog::CheckCancel() {
     const bool pressed = cancel_;
     cancel_ = false;
     return pressed;
+}
+
+class CancelWatch::View final : public ProgressView {
+public:
+    View(std::unique_ptr<ProgressView> inner, bool* pressed) : inner_(std::move(inner)), pressed_(pressed) {}
+    void SetTitle(const std::string& t) override { inner_->SetTitle(t); }
+    void SetRange(int lower, int upper) override { inner_->SetRange(lower, upper); }
+    void SetPosition(int pos) override { inner_->SetPosition(pos); }
+    void SetPercentText(const std::string& t) override { inner_->SetPercentText(t); }
+    void Pump() override { inner_->Pump(); }
+    bool TakeCancel() override {
+        const bool c = inner_->TakeCancel();
+        if (c) *pressed_ = true;
+        return c;
+    }
+
+private:
+    std::unique_ptr<ProgressView> inner_;
+    bool* pressed_;
+};
+
+CancelWatch::CancelWatch() : inner_(Ctx().hosts.progress) {
+    if (inner_) Ctx().hosts.progress = this;
+}
+
+CancelWatch::~CancelWatch() {
+    if (inner_) Ctx().hosts.progress = inner_;
+}
+
+std::unique_ptr<ProgressView> CancelWatch::Create() {
+    std::unique_ptr<ProgressView> view = inner_->Create();
+    if (!view) return nullptr;
+    return std::make_unique<View>(std::move(view), &pressed_);
 }
 
 }  // namespace engine

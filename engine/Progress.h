@@ -47,4 +47,23 @@ private:
     std::unique_ptr<ProgressView> view_;
 };
 
+// Notices a Cancel pressed in any progress dialog made while it lives, the
+// walker's own among them: the walk then returns as if it had ended.
+class CancelWatch final : public ProgressHost {
+public:
+    CancelWatch();
+    ~CancelWatch() override;
+    CancelWatch(const CancelWatch&) = delete;
+    CancelWatch& operator=(const CancelWatch&) = delete;
+
+    std::unique_ptr<ProgressView> Create() override;
+    bool Pressed() const { return pressed_; }
+
+private:
+    class View;
+
+    ProgressHost* inner_;
+    bool pressed_ = false;
+};
+
 }  // namespace engine

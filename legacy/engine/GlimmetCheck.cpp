@@ -14,6 +14,7 @@
 #include "engine/OutputSink.h"
 #include "engine/PacketLayout.h"
 #include "engine/PacketNames.h"
+#include "engine/Progress.h"
 #include "legacy/engine/GlimmetScanner.h"
 
 namespace legacy {
@@ -50,6 +51,13 @@ public:
     OwnCounts(const OwnCounts&) = delete;
     OwnCounts& operator=(const OwnCounts&) = delete;
 };
+
+// The check ends with no verdict; `told`: the report has its line already.
+Verdict Canceled(ListTarget* report, bool told) {
+    engine::Ctx().check.cancelled = true;
+    if (!told) engine::AddListLine(report, engine::Text(engine::Msg::Canceled));
+    return Verdict::Canceled;
+}
 
 }  // namespace
 
@@ -207,6 +215,7 @@ Verdict CorruptionVerdict(ListTarget* target, const UseCounts& counts) {
 
 Verdict CheckDocument(engine::DocFile* f, ListTarget* report, uint32_t length) {
     engine::EngineContext& c = engine::Ctx();
+    c.check.cancelled = false;
     if (engine::ReadIndex(f, report) != 0) return Verdict::NoIndex;
     const auto& packets = c.doc.packets;
     const OwnCounts made(packets.size());
@@ -242,10 +251,16 @@ Verdict CheckDocument(engine::DocFile* f, ListTarget* report, uint32_t length) {
     if (spare > 0) engine::AddListLine(report, Format<engine::Msg::ExtraBytesLine>(static_cast<unsigned long>(spare)));
     if (spare < 0) engine::AddListLine(report, Format<engine::Msg::OverlapLine>(static_cast<unsigned long>(-spare)));
 
+    // Counts of part of the file would judge the rest as unused.
+    const engine::CancelWatch watch;
     // The details' findings; a child beyond the table was counted above.
     engine::ScanPackets(f, nullptr, engine::kAllPackets, true, engine::kModeDecoded, nullptr, kCaptionLoading);
+    // The scan says so itself, into the report's list; a printed report
+    // has no list for it.
+    if (watch.Pressed()) return Canceled(report, !c.sink.printer);
     // The body's uses, counted by the walk as the check's own.
     ScanCodeStream(f, nullptr, 0, engine::kModeDecoded, 0xFFFFFFFF, 0xFFFFFFFF, length, true, nullptr, false);
+    if (watch.Pressed()) return Canceled(report, false);
     const Verdict verdict = CorruptionVerdict(report, counts);
     c.check.corruptFound = verdict == Verdict::Corrupt;
     return verdict;

@@ -24,9 +24,10 @@ const engine::ReferenceCounter& GlimmetReferenceCounter();
 
 // What the older check found.
 enum class Verdict : uint8_t {
-    Sound,    // "Document is OK"
-    Corrupt,  // "Document CORRUPT"
-    NoIndex,  // the index could not be read: no verdict
+    Sound,     // "Document is OK"
+    Corrupt,   // "Document CORRUPT"
+    NoIndex,   // the index could not be read: no verdict
+    Canceled,  // "User CANCELED loading!": no verdict
 };
 
 // The header as the older inspector lists it.
@@ -51,7 +52,8 @@ void CheckTextBlockCodes(std::span<const uint8_t> block, engine::ListTarget* tar
 Verdict CorruptionVerdict(engine::ListTarget* target, const UseCounts& counts);
 
 // The older one-count check over `length` bytes of the body (kWalkToEnd:
-// all of it), and its verdict.
+// all of it), and its verdict. Cancel in either of its scans ends it with
+// no count line and no verdict.
 Verdict CheckDocument(engine::DocFile* f, engine::ListTarget* report, uint32_t length);
 
 }  // namespace legacy

@@ -1,6 +1,6 @@
 // The older check's pieces: text blocks read only inside themselves, the
 // counts made per check in the check's state, and the verdict from the
-// counts alone, returned.
+// counts alone, returned; a cancelled check gives none.
 
 #include "legacy/engine/GlimmetCheck.h"
 
@@ -17,6 +17,7 @@
 #include "engine/OutputSink.h"
 #include "engine/Walker.h"
 #include "tests/legacy/Dialects.h"
+#include "tests/legacy/Fixtures.h"
 #include "tests/support/CompoundBuilder.h"
 #include "tests/support/DocBuilder.h"
 #include "tests/support/OpenDoc.h"
@@ -222,5 +223,46 @@ TEST(GlimmetCheck, TheVerdictComparesUsesAndHiddenUses) {
         }
         EXPECT_EQ(shown, r.lines) << r.what;
         EXPECT_EQ(verdict, r.lines.back() == kCorrupt ? Verdict::Corrupt : Verdict::Sound) << r.what;
+    }
+}
+
+// Cancel in either of the check's scans ends it with no count line and no
+// verdict, on the list and on the page alike; the next check counts the
+// whole file again.
+TEST(GlimmetCheck, ACancelledCheckGivesNoVerdict) {
+    for (const char* scan : {"Scanning Prefix Packets", "Scanning for Errors:  Pass 2"}) {
+        for (const bool printed : {false, true}) {
+            SCOPED_TRACE(std::string(scan) + (printed ? ", printed" : ", listed"));
+            InstalledDialect glimmet(Dialect::Glimmet);
+            ScopedContext ctx;
+            testsupport::OpenDoc doc(legacytest::UsesAlongTheBody().Build());
+            ASSERT_NE(doc.file, nullptr);
+            const engine::DefaultListScope noDefaultList(nullptr);
+            // Cancel is pressed in the dialog of that scan.
+            ctx.progress.onPump = [&] {
+                if (ctx.progress.captions.back() == scan) ctx.progress.cancelAfterSteps = 1;
+            };
+            if (printed) ctx.StartPrinting();
+            EXPECT_EQ(legacy::CheckDocument(doc.file, &ctx.list, kWalkToEnd), Verdict::Canceled);
+            Lines shown;
+            if (printed) {
+                for (const auto& d : ctx.printer->draws)
+                    if (!d.text.starts_with("---- File:")) shown.push_back(d.text);
+                ctx.StopPrinting();
+            } else {
+                shown = ctx.list.Texts();
+            }
+            EXPECT_EQ(shown, Lines{"User CANCELED loading!"});
+            EXPECT_TRUE(Ctx().check.cancelled);
+            EXPECT_FALSE(Ctx().check.corruptFound);
+            EXPECT_EQ(Ctx().check.useCounts.Size(), 0u);
+
+            ctx.progress.onPump = nullptr;
+            ctx.progress.cancelAfterSteps = -1;
+            ctx.list.lines.clear();
+            EXPECT_EQ(legacy::CheckDocument(doc.file, &ctx.list, kWalkToEnd), Verdict::Sound);
+            EXPECT_EQ(ctx.list.Texts(), Lines{"Document is OK"});
+            EXPECT_FALSE(Ctx().check.cancelled);
+        }
     }
 }

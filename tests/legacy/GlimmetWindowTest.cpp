@@ -17,6 +17,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,7 @@
 #include "engine/EngineContext.h"
 #include "engine/Format.h"
 #include "engine/DocFile.h"
+#include "engine/Operation.h"
 #include "legacy/engine/GlimmetCheck.h"
 #include "legacy/engine/GlimmetOpen.h"
 #include "legacy/engine/GlimmetProfile.h"
@@ -39,6 +41,8 @@
 #include "sheet/Pages.h"
 #include "sheet/PrefixPage.h"
 #include "sheet/HexRowEdit.h"
+#include "sheet/Hosts.h"
+#include "tests/legacy/Fixtures.h"
 #include "tests/sheet/PageRig.h"
 #include "tests/sheet/RealInput.h"
 #include "tests/support/Readable.h"
@@ -720,11 +724,9 @@ std::vector<std::string> Words(const std::vector<std::string>& lines) {
     return out;
 }
 
-TEST(GlimmetWindow, CorruptionAlonePrintsItsHeaderAndTheCheck) {
-    Rig r;
-    r.Start("samples/damaged.qwd");
-    r.sheet().SetActivePage(kInfoPage);
-    const std::vector<std::string> shown = Rig::Texts(r.corruption().model);
+// The Corruption section alone printed into a PDF: its lines, without the
+// blanks around them.
+std::vector<std::string> PrintCorruption(Rig& r) {
     r.dialogs.pdf = r.dir.File("corruption.pdf");
     inspector::PrintChoice choice;
     choice.corruption = true;
@@ -741,6 +743,15 @@ TEST(GlimmetWindow, CorruptionAlonePrintsItsHeaderAndTheCheck) {
         if (start != std::string::npos) lines.push_back(line.substr(start));
         from = to + 1;
     }
+    return lines;
+}
+
+TEST(GlimmetWindow, CorruptionAlonePrintsItsHeaderAndTheCheck) {
+    Rig r;
+    r.Start("samples/damaged.qwd");
+    r.sheet().SetActivePage(kInfoPage);
+    const std::vector<std::string> shown = Rig::Texts(r.corruption().model);
+    const std::vector<std::string> lines = PrintCorruption(r);
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0], "---- File: samples/damaged.qwd   Page: 1 ----");
     EXPECT_EQ(lines[1], std::string(61, '='));
@@ -752,6 +763,183 @@ TEST(GlimmetWindow, CorruptionAlonePrintsItsHeaderAndTheCheck) {
     EXPECT_EQ(Words(std::vector<std::string>(lines.begin() + 4, lines.end())), Words(shown));
     // The page on screen keeps what it showed.
     EXPECT_EQ(Rig::Texts(r.corruption().model), shown);
+}
+
+// Real progress dialogs, Escape pressed on them as a person presses it on
+// the dialog in front: on the Codes page's listing, and on the check's own
+// dialog (one opened while the check runs) of the caption `checkScan`.
+class EscapeOnScans final : public engine::ProgressHost {
+public:
+    struct Opened {
+        bool check;
+        std::string caption;
+    };
+
+    EscapeOnScans(QWidget* window, std::string checkScan)
+        : qt_(window), checkScan_(std::move(checkScan)), saved_(engine::Ctx().hosts.progress) {
+        engine::Ctx().hosts.progress = this;
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Press(); });
+        timer_.start(0);
+    }
+    ~EscapeOnScans() override { engine::Ctx().hosts.progress = saved_; }
+
+    std::unique_ptr<engine::ProgressView> Create() override {
+        const QWidgetList before = QApplication::topLevelWidgets();
+        auto view = std::make_unique<View>(qt_.Create(), this, dialogs_.size());
+        QWidget* shown = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!before.contains(w)) shown = w;
+        dialogs_.push_back({shown, engine::CurrentOperation() == engine::Operation::CheckCount, {}, false});
+        return view;
+    }
+    std::vector<Opened> opened() const {
+        std::vector<Opened> out;
+        for (const Dialog& d : dialogs_) out.push_back({d.check, d.caption});
+        return out;
+    }
+    std::vector<Opened> pressed() const {
+        std::vector<Opened> out;
+        for (const Dialog& d : dialogs_)
+            if (d.pressed) out.push_back({d.check, d.caption});
+        return out;
+    }
+
+private:
+    struct Dialog {
+        QPointer<QWidget> widget;
+        bool check;
+        std::string caption;
+        bool pressed;
+    };
+    // The caption comes after the window.
+    class View final : public engine::ProgressView {
+    public:
+        View(std::unique_ptr<engine::ProgressView> inner, EscapeOnScans* host, size_t index)
+            : inner_(std::move(inner)), host_(host), index_(index) {}
+        void SetTitle(const std::string& t) override {
+            host_->dialogs_[index_].caption = t;
+            inner_->SetTitle(t);
+        }
+        void SetRange(int lower, int upper) override { inner_->SetRange(lower, upper); }
+        void SetPosition(int pos) override { inner_->SetPosition(pos); }
+        void SetPercentText(const std::string& t) override { inner_->SetPercentText(t); }
+        void Pump() override { inner_->Pump(); }
+        bool TakeCancel() override { return inner_->TakeCancel(); }
+
+    private:
+        std::unique_ptr<engine::ProgressView> inner_;
+        EscapeOnScans* host_;
+        size_t index_;
+    };
+
+    void Press() {
+        for (Dialog& d : dialogs_) {
+            if (d.pressed || !d.widget || !d.widget->isVisible()) continue;
+            if (d.caption != (d.check ? checkScan_ : std::string("Scanning for Errors:  Pass 2"))) continue;
+            d.pressed = true;
+            QTest::keyClick(d.widget, Qt::Key_Escape);
+        }
+    }
+
+    inspector::QtProgressHost qt_;
+    std::string checkScan_;
+    engine::ProgressHost* saved_;
+    std::vector<Dialog> dialogs_;
+    QTimer timer_;
+};
+
+bool operator==(const EscapeOnScans::Opened& a, const EscapeOnScans::Opened& b) {
+    return a.check == b.check && a.caption == b.caption;
+}
+void PrintTo(const EscapeOnScans::Opened& o, std::ostream* os) { *os << (o.check ? "check: " : "") << o.caption; }
+
+// The Codes page's last line, once its listing has ended.
+std::string LastCode(Rig& r) {
+    r.codes().FinishFill();
+    inspector::CodeListModel& codes = r.codes().codes;
+    codes.Flush();
+    return codes.Size() == 0 ? std::string() : codes.Text(codes.Size() - 1);
+}
+
+constexpr const char* kPrefixScan = "Scanning Prefix Packets";
+constexpr const char* kPass2 = "Scanning for Errors:  Pass 2";
+
+// Escape on the check's dialog, in either of its scans, while a document
+// loads: the Corruption page says the check was cancelled and gives no
+// count line and no verdict. The pages fill in their order, each scan with
+// its own dialog: the Codes page's listing, cancelled too, says so on its
+// own. Opened again, the document is checked again.
+TEST(GlimmetWindow, ACancelledCheckShowsNoVerdictUntilTheFileIsOpenedAgain) {
+    testsupport::ScopedTempDir outside;
+    const std::string doc = outside.File("uses.qwd");
+    ASSERT_TRUE(legacytest::UsesAlongTheBody().WriteFile(doc));
+    using Opened = EscapeOnScans::Opened;
+    const struct Row {
+        const char* scan;
+        std::vector<Opened> check;  // the check's dialogs, in order
+    } rows[] = {
+        {kPrefixScan, {{true, kPrefixScan}}},
+        {kPass2, {{true, kPrefixScan}, {true, kPass2}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.scan);
+        Rig r;
+        r.Start();
+        // Pages seen once have their windows: each fills at every change.
+        for (int page : {kCodesPage, kPrefixPage, kInfoPage}) r.sheet().SetActivePage(page);
+        const std::string path = r.dir.File("uses.qwd");
+        std::filesystem::copy_file(doc, path);
+        {
+            EscapeOnScans escape(r.window.get(), row.scan);
+            r.dialogs.commands.open = path;
+            r.window->openAction->trigger();
+            inspector::testing::Settle();
+            LastCode(r);
+            EXPECT_EQ(escape.pressed(), (std::vector<Opened>{{false, kPass2}, {true, row.scan}}));
+            std::vector<Opened> check;
+            for (const Opened& o : escape.opened())
+                if (o.check) check.push_back(o);
+            EXPECT_EQ(check, row.check);
+        }
+        EXPECT_EQ(Rig::Texts(r.corruption().model), std::vector<std::string>{"User CANCELED loading!"});
+        EXPECT_EQ(Rig::Texts(r.prefix().packets).size(), 301u);
+        EXPECT_EQ(LastCode(r), "User CANCELED loading!");
+        EXPECT_TRUE(r.window->isEnabled());
+
+        // Opened again and let run: checked to its verdict.
+        inspector::QtProgressHost host(r.window.get());
+        engine::Ctx().hosts.progress = &host;
+        r.window->openAction->trigger();
+        inspector::testing::Settle();
+        EXPECT_EQ(Rig::Texts(r.corruption().model), std::vector<std::string>{"Document is OK"});
+        EXPECT_NE(LastCode(r), "User CANCELED loading!");
+        engine::Ctx().hosts.progress = &r.ctx.progress;
+    }
+}
+
+// Printing the Corruption section runs its check; Escape on that check's
+// dialog prints that it was cancelled and no verdict. The page keeps the
+// verdict it shows.
+TEST(GlimmetWindow, ACancelledPrintedCheckPrintsNoVerdict) {
+    for (const char* scan : {kPrefixScan, kPass2}) {
+        SCOPED_TRACE(scan);
+        Rig r;
+        r.Start(r.Write("uses.qwd", legacytest::UsesAlongTheBody()));
+        r.sheet().SetActivePage(kInfoPage);
+        ASSERT_EQ(Rig::Texts(r.corruption().model), std::vector<std::string>{"Document is OK"});
+        std::vector<std::string> lines;
+        {
+            EscapeOnScans escape(r.window.get(), scan);
+            lines = PrintCorruption(r);
+            EXPECT_EQ(escape.pressed(), (std::vector<EscapeOnScans::Opened>{{true, scan}}));
+        }
+        ASSERT_FALSE(lines.empty());
+        EXPECT_TRUE(lines[0].starts_with("---- File: ")) << lines[0];
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
+                  (std::vector<std::string>{std::string(61, '='), "Corruption", std::string(61, '='),
+                                            "User CANCELED loading!"}));
+        EXPECT_EQ(Rig::Texts(r.corruption().model), std::vector<std::string>{"Document is OK"});
+    }
 }
 
 TEST(GlimmetWindow, APrefixRowEditRefillsThePrefixPageAlone) {
