@@ -242,34 +242,53 @@ TEST(HelpMenu, GuidesOnlineHelpAndAbout) {
 
 using testsupport::ScopedEnv;
 
-// Online Help on a desktop that names no browser, or one whose browser
-// cannot be started: the two boxes, through the desktop's own opener.
-TEST(HelpMenu, OnlineHelpWithoutABrowserShowsItsBoxes) {
+// Online Help and a click on the credit line, on a desktop that names no
+// browser or one whose browser cannot be started: the two boxes, through
+// the desktop's own opener.
+TEST(Browser, OnlineHelpAndTheCreditLineSayWhenNoBrowserOpensThePage) {
   QTemporaryDir bin;
   const QByteArray path = bin.path().toUtf8();
   ScopedEnv pathEnv("PATH", path.constData()), browser("BROWSER", nullptr), desktop("XDG_CURRENT_DESKTOP", nullptr),
       defaultBrowser("DEFAULT_BROWSER", nullptr);
-  {
-    AppRig r(true);
-    r.f2().mnuOHelp->trigger();
-    ASSERT_EQ(r.messages.boxes.size(), 1u);
-    EXPECT_EQ(r.messages.boxes[0].text, "Could not find associated Browser");
-    EXPECT_EQ(r.messages.boxes[0].caption, "Browser Not Found");
-    EXPECT_EQ(r.messages.boxes[0].icon, MessageIcon::Exclamation);
-  }
-  {
-    // The desktop names a browser, but nothing can start it.
+  const struct {
+    const char* name;
+    std::function<void(Form2&)> ask;
+  } ways[] = {
+      {"Help > Online Help", [](Form2& f) { f.mnuOHelp->trigger(); }},
+      {"the credit line",
+       [](Form2& f) {
+         // On the link's first letters.
+         QTest::mouseClick(f.Label1, Qt::LeftButton, {},
+                           QPoint(f.Label1->contentsRect().left() + 4, f.Label1->height() / 2));
+       }},
+  };
+  const struct {
+    const char* desktop;
+    const char* mime;  // the desktop's answer for HTML; none without
+    const char* text;
+    const char* caption;
+  } desktops[] = {
+      {"no browser named", nullptr, "Could not find associated Browser", "Browser Not Found"},
+      {"a browser nothing starts", "#!/bin/sh\necho browser.desktop\n", "Web Page not Opened", "URL Failed"},
+  };
+  for (const auto& d : desktops) {
     QFile mime(bin.filePath(QStringLiteral("xdg-mime")));
-    ASSERT_TRUE(mime.open(QIODevice::WriteOnly));
-    mime.write("#!/bin/sh\necho browser.desktop\n");
-    mime.close();
-    mime.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    AppRig r(true);
-    r.f2().mnuOHelp->trigger();
-    ASSERT_EQ(r.messages.boxes.size(), 1u);
-    EXPECT_EQ(r.messages.boxes[0].text, "Web Page not Opened");
-    EXPECT_EQ(r.messages.boxes[0].caption, "URL Failed");
-    EXPECT_EQ(r.messages.boxes[0].icon, MessageIcon::Exclamation);
+    if (d.mime) {
+      ASSERT_TRUE(mime.open(QIODevice::WriteOnly));
+      mime.write(d.mime);
+      mime.close();
+      mime.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    for (const auto& way : ways) {
+      SCOPED_TRACE(std::string(d.desktop) + ", " + way.name);
+      AppRig r(true);
+      QApplication::processEvents();
+      way.ask(r.f2());
+      ASSERT_EQ(r.messages.boxes.size(), 1u);
+      EXPECT_EQ(r.messages.boxes[0].text, d.text);
+      EXPECT_EQ(r.messages.boxes[0].caption, d.caption);
+      EXPECT_EQ(r.messages.boxes[0].icon, MessageIcon::Exclamation);
+    }
   }
 }
 
