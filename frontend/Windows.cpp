@@ -7,7 +7,6 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QFrame>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -19,7 +18,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpacerItem>
 #include <QStatusBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -399,19 +397,10 @@ std::string QtDialogs::BrowseForFolder(const std::string& prompt) {
   return QFileDialog::getExistingDirectory(owner_, Q(prompt)).toStdString();
 }
 
-void FitTitle(QMessageBox* box) {
-  auto* grid = qobject_cast<QGridLayout*>(box->layout());
-  if (!grid) return;
-  // The box takes its layout's width at the least: a row as wide as the
-  // title needs keeps the title whole.
-  grid->addItem(new QSpacerItem(desktop::TitleRoom(box->windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
-                grid->rowCount(), 0, 1, grid->columnCount());
-}
-
 void QtMessages::Show(const std::string& text, const std::string& caption, MessageIcon icon) {
   QMessageBox box(icon == MessageIcon::Exclamation ? QMessageBox::Warning : QMessageBox::NoIcon, Q(caption), Q(text),
                   QMessageBox::Ok, owner_);
-  FitTitle(&box);
+  desktop::FitTitle(&box);
   // The arrow over a box that waits for the user, also while Mendora waits
   // on Quillwright.
   const bool busy = QApplication::overrideCursor() != nullptr;

@@ -15,7 +15,6 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QMessageBox;
 class QPushButton;
 class QRadioButton;
 class QTreeWidget;
@@ -137,10 +136,6 @@ class QtDialogs : public Dialogs {
  private:
   QWidget* owner_;
 };
-
-// A message box at least as wide as its title needs (desktop::TitleRoom):
-// the title is never cut short.
-void FitTitle(QMessageBox* box);
 
 class QtMessages : public Messages {
  public:

@@ -461,15 +461,35 @@ TEST(RealWindow, ExitEndsTheProgram) {
 }
 
 // Mendora's boxes are wide enough for their title as the window manager
-// draws it.
+// draws it, also over a text shorter than the title.
 TEST(RealWindow, ABoxTitleIsWhole) {
-  QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kProjectTitle), QStringLiteral("Done."), QMessageBox::Ok);
-  FitTitle(&box);
-  box.show();
-  QApplication::processEvents();
-  EXPECT_GE(box.width(), desktop::TitleRoom(box.windowTitle()));
-  EXPECT_GT(desktop::TitleRoom(box.windowTitle()), QFontMetrics(box.font()).horizontalAdvance(box.windowTitle()));
-  box.hide();
+  QWidget owner;
+  QtMessages messages(&owner);
+  const struct {
+    const char* text;
+    const char* caption;
+    MessageIcon icon;
+  } boxes[] = {
+      {"Done.", kProjectTitle, MessageIcon::None},
+      {"Could not find associated Browser", "Browser Not Found", MessageIcon::Exclamation},
+      {"Web Page not Opened", "URL Failed", MessageIcon::Exclamation},
+  };
+  for (const auto& b : boxes) {
+    SCOPED_TRACE(b.caption);
+    QString title;
+    int width = 0;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      title = box->windowTitle();
+      width = box->width();
+      EXPECT_GT(desktop::TitleRoom(title), QFontMetrics(box->font()).horizontalAdvance(title));
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    messages.Show(b.text, b.caption, b.icon);
+    EXPECT_EQ(title.toStdString(), b.caption);
+    EXPECT_GE(width, desktop::TitleRoom(title));
+  }
 }
 
 TEST(ProgramLauncher, ArgumentsArriveWholeWithoutAShell) {
