@@ -19,10 +19,14 @@ class QPushButton;
 class QRadioButton;
 class QTreeWidget;
 class QAction;
+class QIcon;
 
 namespace frontend {
 
 inline constexpr const char* kVersionText = "1.0.35";
+
+// Mendora's own icon, on each of its windows and in its About box.
+QIcon MendoraIcon();
 
 // Runs an event's work; any failure is reported and Mendora keeps running.
 void Guard(Messages& messages, const std::function<void()>& work);
@@ -121,6 +125,7 @@ class frmAbout : public QDialog {
   Q_OBJECT
  public:
   explicit frmAbout(QWidget* parent = nullptr);
+  QLabel* picIcon = nullptr;
   QLabel* lblTitle = nullptr;
   QLabel* lblVersion = nullptr;
   QPushButton* cmdOK = nullptr;

@@ -492,6 +492,33 @@ TEST(RealWindow, ABoxTitleIsWhole) {
   }
 }
 
+// Mendora's own icon on each of its windows, the boxes it shows among them,
+// and inside its About box.
+TEST(Icon, EveryWindowAndTheAboutBoxShowMendorasOwn) {
+  AppRig r;
+  const QImage own = MendoraIcon().pixmap(32, 32).toImage();
+  ASSERT_FALSE(own.isNull());
+  r.f2().mnuAbout->trigger();
+  frmAbout* about = r.app->about();
+  ASSERT_NE(about, nullptr);
+  for (QWidget* w : std::initializer_list<QWidget*>{&r.f2(), &r.app->form1(), &r.app->form3(), about})
+    EXPECT_EQ(w->windowIcon().pixmap(32, 32).toImage(), own) << w->windowTitle().toStdString();
+  ASSERT_NE(about->picIcon, nullptr);
+  EXPECT_TRUE(about->picIcon->isVisible());
+  EXPECT_EQ(about->picIcon->pixmap().toImage(), own);
+
+  QtMessages messages(&r.f2());
+  QImage boxIcon;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    boxIcon = box->windowIcon().pixmap(32, 32).toImage();
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  messages.Show("Document appears to be blank!", kProjectTitle, MessageIcon::None);
+  EXPECT_EQ(boxIcon, own);
+}
+
 TEST(ProgramLauncher, ArgumentsArriveWholeWithoutAShell) {
   QTemporaryDir dir;
   const QString script = dir.filePath(QStringLiteral("salvino"));
