@@ -286,12 +286,12 @@ void Mediator::NextDocument() {
   command->Execute();
 }
 
-void Mediator::OnlineHelp() {
+void Mediator::OpenInBrowser(const char* url) {
   if (!ports_.opener->HasHtmlHandler()) {
     ports_.messages->Show("Could not find associated Browser", "Browser Not Found", MessageIcon::Exclamation);
     return;
   }
-  if (!ports_.opener->OpenUrl(kSupportForumUrl))
+  if (!ports_.opener->OpenUrl(url))
     ports_.messages->Show("Web Page not Opened", "URL Failed", MessageIcon::Exclamation);
 }
 

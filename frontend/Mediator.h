@@ -116,9 +116,11 @@ class Mediator {
   // "Next Document".
   void NextDocument();
 
-  void OnlineHelp();
+  void OnlineHelp() { OpenInBrowser(kSupportForumUrl); }
   void OpenGuide(const char* fileName);
-  void OpenMakerSite() { (void)ports_.opener->OpenUrl(kMakerUrl); }
+  // The credit line: the maker's site, said as Online Help says it when no
+  // browser takes it.
+  void OpenMakerSite() { OpenInBrowser(kMakerUrl); }
 
   // Helpers for the pipeline and the windows.
   MainView& main() { return *ports_.main; }
@@ -134,6 +136,10 @@ class Mediator {
   const std::shared_ptr<Cmd2>& lastCmd2() const { return lastCmd2_; }
 
  private:
+  // `url` in the desktop's browser; a box when there is none or it did not
+  // open the page.
+  void OpenInBrowser(const char* url);
+
   MediatorPorts ports_;
   StateManager states_;
   StateMgrTools tools_;

@@ -7,10 +7,10 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QFrame>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,7 +19,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpacerItem>
 #include <QStatusBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -66,6 +65,8 @@ class ReturnKey final : public QObject {
 
 }  // namespace
 
+QIcon MendoraIcon() { return QIcon(QStringLiteral(":/icons/mendora.png")); }
+
 void Guard(Messages& messages, const std::function<void()>& work) {
   try {
     work();
@@ -78,6 +79,7 @@ void Guard(Messages& messages, const std::function<void()>& work) {
 
 Form2::Form2(QWidget* parent) : QMainWindow(parent) {
   setWindowTitle(QStringLiteral("Quillwright Mendora"));
+  setWindowIcon(MendoraIcon());
   statusBar();
 
   auto* file = menuBar()->addMenu(QStringLiteral("&File"));
@@ -281,6 +283,7 @@ void Form2::BringForward() {
 
 Form1::Form1(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Batch Documents"));
+  setWindowIcon(MendoraIcon());
   auto* layout = new QVBoxLayout(this);
   auto* frame = new QGroupBox(QStringLiteral("Select folders:"), this);
   auto* fl = new QVBoxLayout(frame);
@@ -336,6 +339,7 @@ void Form1::SetTargetText(const std::string& folder) { txtTgtFolder->setText(Q(f
 
 Form3::Form3(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Quick Start"));
+  setWindowIcon(MendoraIcon());
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(QStringLiteral("Select one..."), this));
   btnSingle = new QPushButton(QStringLiteral("Open Document"), this);
@@ -365,22 +369,30 @@ Form3::Form3(QWidget* parent) : QDialog(parent) {
 
 frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("About ") + QString::fromLatin1(kProjectTitle));
+  setWindowIcon(MendoraIcon());
   auto* layout = new QVBoxLayout(this);
+  auto* top = new QHBoxLayout;
+  picIcon = new QLabel(this);
+  picIcon->setPixmap(MendoraIcon().pixmap(32, 32));
+  top->addWidget(picIcon, 0, Qt::AlignTop);
+  auto* texts = new QVBoxLayout;
   lblTitle = new QLabel(QString::fromLatin1(kProjectTitle), this);
   QFont f = lblTitle->font();
   f.setBold(true);
   f.setPointSize(f.pointSize() + 4);
   lblTitle->setFont(f);
   lblVersion = new QLabel(QStringLiteral("Version ") + QString::fromLatin1(kVersionText), this);
-  layout->addWidget(lblTitle);
-  layout->addWidget(lblVersion);
-  layout->addWidget(new QLabel(QStringLiteral("Proof of concept"), this));
+  texts->addWidget(lblTitle);
+  texts->addWidget(lblVersion);
+  texts->addWidget(new QLabel(QStringLiteral("Proof of concept"), this));
   auto* warning = new QLabel(QStringLiteral("Warning: this program changes documents only through Quillwright, "
                                             "and only when you save them. Keep a copy of every damaged document."),
                              this);
   warning->setWordWrap(true);
-  layout->addWidget(warning);
-  layout->addWidget(new QLabel(QStringLiteral("Made by the Quillwright team."), this));
+  texts->addWidget(warning);
+  texts->addWidget(new QLabel(QStringLiteral("Made by the Quillwright team."), this));
+  top->addLayout(texts, 1);
+  layout->addLayout(top);
   cmdOK = new QPushButton(QStringLiteral("OK"), this);
   layout->addWidget(cmdOK, 0, Qt::AlignRight);
   connect(cmdOK, &QPushButton::clicked, this, [this] { close(); });
@@ -399,19 +411,10 @@ std::string QtDialogs::BrowseForFolder(const std::string& prompt) {
   return QFileDialog::getExistingDirectory(owner_, Q(prompt)).toStdString();
 }
 
-void FitTitle(QMessageBox* box) {
-  auto* grid = qobject_cast<QGridLayout*>(box->layout());
-  if (!grid) return;
-  // The box takes its layout's width at the least: a row as wide as the
-  // title needs keeps the title whole.
-  grid->addItem(new QSpacerItem(desktop::TitleRoom(box->windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
-                grid->rowCount(), 0, 1, grid->columnCount());
-}
-
 void QtMessages::Show(const std::string& text, const std::string& caption, MessageIcon icon) {
   QMessageBox box(icon == MessageIcon::Exclamation ? QMessageBox::Warning : QMessageBox::NoIcon, Q(caption), Q(text),
                   QMessageBox::Ok, owner_);
-  FitTitle(&box);
+  desktop::FitTitle(&box);
   // The arrow over a box that waits for the user, also while Mendora waits
   // on Quillwright.
   const bool busy = QApplication::overrideCursor() != nullptr;

@@ -15,15 +15,18 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QMessageBox;
 class QPushButton;
 class QRadioButton;
 class QTreeWidget;
 class QAction;
+class QIcon;
 
 namespace frontend {
 
 inline constexpr const char* kVersionText = "1.0.35";
+
+// Mendora's own icon, on each of its windows and in its About box.
+QIcon MendoraIcon();
 
 // Runs an event's work; any failure is reported and Mendora keeps running.
 void Guard(Messages& messages, const std::function<void()>& work);
@@ -122,6 +125,7 @@ class frmAbout : public QDialog {
   Q_OBJECT
  public:
   explicit frmAbout(QWidget* parent = nullptr);
+  QLabel* picIcon = nullptr;
   QLabel* lblTitle = nullptr;
   QLabel* lblVersion = nullptr;
   QPushButton* cmdOK = nullptr;
@@ -137,10 +141,6 @@ class QtDialogs : public Dialogs {
  private:
   QWidget* owner_;
 };
-
-// A message box at least as wide as its title needs (desktop::TitleRoom):
-// the title is never cut short.
-void FitTitle(QMessageBox* box);
 
 class QtMessages : public Messages {
  public:

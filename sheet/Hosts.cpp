@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/desktop/TextFit.h"
 #include "sheet/Text.h"
 
 namespace inspector {
@@ -68,12 +69,11 @@ public:
         auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog_);
         layout->addWidget(cancel, 0, Qt::AlignHCenter);
         QObject::connect(cancel, &QPushButton::clicked, [this] { cancel_ = true; });
-        dialog_->setMinimumWidth(320);
+        // As high as its contents: a window without a parent starts taller.
+        dialog_->adjustSize();
+        desktop::FitToText(dialog_, 320);
         if ((*open_)++ == 0 && owner_) owner_->setEnabled(false);
-        if (owner_) {
-            dialog_->adjustSize();
-            dialog_->move(owner_->geometry().center() - dialog_->rect().center());
-        }
+        Centre();
         dialog_->show();
         QCoreApplication::processEvents();
     }
@@ -81,7 +81,11 @@ public:
         delete dialog_;
         if (--*open_ == 0 && owner_) owner_->setEnabled(true);
     }
-    void SetTitle(const std::string& title) override { dialog_->setWindowTitle(Q(title)); }
+    void SetTitle(const std::string& title) override {
+        // As wide as the title needs, over the owner's middle still.
+        dialog_->setWindowTitle(Q(title));
+        Centre();
+    }
     void SetRange(int lower, int upper) override { bar_->setRange(lower, upper); }
     void SetPosition(int pos) override { position_ = pos; }
     void SetPercentText(const std::string& text) override { percent_->setText(Q(text)); }
@@ -100,6 +104,10 @@ public:
     }
 
 private:
+    void Centre() {
+        if (owner_) dialog_->move(owner_->geometry().center() - dialog_->rect().center());
+    }
+
     QElapsedTimer pumped_;
     int position_ = 0;  // shown at the next pump
     QPointer<QWidget> owner_;
@@ -134,6 +142,7 @@ engine::MsgAnswer QtMessageService::Show(const std::string& text, const std::str
         break;
     }
     QMessageBox box(IconOf(icon), Q(caption.empty() ? programName_ : caption), Q(text), set, owner_);
+    desktop::FitTitle(&box);
     // Boxes with Yes and No default to No: Enter never replaces a file.
     if (buttons == engine::MsgButtons::YesNo || buttons == engine::MsgButtons::YesNoCancel)
         box.setDefaultButton(QMessageBox::No);

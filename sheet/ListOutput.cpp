@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <cerrno>
 #include <memory>
 
@@ -306,6 +307,13 @@ void PrintList(const engine::ListTarget& list, SheetDialogs& dialogs, const Shee
                         for (size_t i = 0, n = list.Size(); i < n; ++i)
                             engine::PrintLine(engine::SilentTarget(), list.Text(i));
                     }});
+}
+
+void EnableListButtons(QPushButton* save, QPushButton* print, bool document, bool runLines,
+                       const engine::ListTarget& list) {
+    const bool enable = document || (runLines && list.Size() > 0);
+    save->setEnabled(enable);
+    print->setEnabled(enable);
 }
 
 }  // namespace inspector

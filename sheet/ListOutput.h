@@ -16,6 +16,7 @@
 #include "sheet/RowEdit.h"
 
 class QPrinter;
+class QPushButton;
 class QWidget;
 
 namespace inspector {
@@ -128,5 +129,10 @@ void SaveListToFile(const engine::ListTarget& list, SheetDialogs& dialogs);
 // Every line under the page header "---- File: %s   Page: %d ----", in
 // 10-point Courier, to a printer or PDF file the user chooses.
 void PrintList(const engine::ListTarget& list, SheetDialogs& dialogs, const SheetProfile& profile);
+// A list's Print and Save buttons: usable while a document is open, and
+// while the list holds the lines of a run that leaves none open (a batch,
+// an extraction).
+void EnableListButtons(QPushButton* save, QPushButton* print, bool document, bool runLines,
+                       const engine::ListTarget& list);
 
 }  // namespace inspector

@@ -336,11 +336,8 @@ void CInfoPage::Fill() {
         }
         ClearFields();
     }
-    // A batch leaves no document but every file's findings: they can be
-    // saved and printed while the list holds them.
-    const bool enable = !engine::DocumentName().empty() || (batch && model.Size() > 0);
-    saveButton->setEnabled(enable);
-    printButton->setEnabled(enable);
+    // A batch leaves no document but every file's findings.
+    EnableListButtons(saveButton, printButton, !engine::DocumentName().empty(), batch, model);
     filledGeneration_ = sheet_.DocumentGeneration();
     notFilled_ = false;
 }

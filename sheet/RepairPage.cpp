@@ -166,9 +166,12 @@ void CRepairPage::UpdatePage(uint32_t flags) {
     if (sheet_.Document() || sheet_.ActivePage() == kRepairPage) {
         Refresh();
     } else if (created_) {
-        saveButton->setEnabled(false);
-        printButton->setEnabled(false);
+        EnableLogButtons(false);
     }
+}
+
+void CRepairPage::EnableLogButtons(bool repairable) {
+    EnableListButtons(saveButton, printButton, repairable, runLog_, model);
 }
 
 void CRepairPage::Refresh() {
@@ -177,8 +180,7 @@ void CRepairPage::Refresh() {
     const bool graphics = doc && sheet_.Header().IsGraphics();
     const bool repairable = doc && !graphics;
     if (created_) {
-        for (QWidget* w : std::initializer_list<QWidget*>{saveButton, printButton, newFile, browseButton})
-            w->setEnabled(repairable);
+        for (QWidget* w : std::initializer_list<QWidget*>{newFile, browseButton}) w->setEnabled(repairable);
         for (QWidget* w : std::initializer_list<QWidget*>{removeStyles, removeUndo, repairCorruption})
             w->setEnabled(!graphics);
     }
@@ -195,6 +197,8 @@ void CRepairPage::Refresh() {
     }
     if (created_ && job.followDocument) {
         const bool batch = sheet_.Batch();
+        // Outside a batch the log is the document's again.
+        if (!batch) runLog_ = false;
         if (repairable) {
             if (!batch) model.Clear();
             model.Append(job.repairedFileName.empty() ? std::string(kNoFile) : FileLine(job.repairedFileName), 0);
@@ -210,7 +214,10 @@ void CRepairPage::Refresh() {
         }
         model.Flush();
     }
-    if (created_) ShowMembers();
+    if (created_) {
+        EnableLogButtons(repairable);
+        ShowMembers();
+    }
 }
 
 void CRepairPage::ShowMembers() {
@@ -280,6 +287,7 @@ int CRepairPage::RunRepair() {
         result = engine::RepairDocument(job);
     }
     running_ = false;
+    if (created_) EnableLogButtons(RepairAvailable());
     return result;
 }
 
@@ -291,7 +299,12 @@ std::optional<std::string> CRepairPage::AskOutputName(const std::string& name) {
 
 bool CRepairPage::BatchRunning() const { return sheet_.Batch(); }
 
-void CRepairPage::ClearLog() { model.Clear(); }
+void CRepairPage::ClearLog() {
+    model.Clear();
+    // A batch and an extraction leave no document of their own open; the
+    // lines they write can still be printed and saved.
+    runLog_ = sheet_.Batch() || (running_ && job.extract);
+}
 
 void CRepairPage::ScrollLists() {
     model.Flush();

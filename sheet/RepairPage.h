@@ -76,6 +76,8 @@ protected:
 
 private:
     void Refresh();
+    // Print and Save of the log.
+    void EnableLogButtons(bool repairable);
     void Clicked(QCheckBox* box, uint32_t bit);
     void Browse();
 
@@ -83,6 +85,7 @@ private:
     TaggedListModel* findings_ = nullptr;
     QListView* findingsView_ = nullptr;
     bool running_ = false;
+    bool runLog_ = false;  // the log holds the lines of a batch or an extraction
 };
 
 }  // namespace inspector

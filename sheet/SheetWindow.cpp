@@ -283,7 +283,7 @@ void SheetWindow::ClearFindings() {
     if (infoPage()) infoPage()->model.Clear();
 }
 void SheetWindow::ClearLog() {
-    if (repairPage()) repairPage()->model.Clear();
+    if (repairPage()) repairPage()->ClearLog();
 }
 int SheetWindow::InfoBatchStep() { return infoPage() ? infoPage()->BatchStep() : 1; }
 

@@ -4,7 +4,10 @@
 #include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QLayout>
+#include <QMessageBox>
+#include <QSpacerItem>
 #include <QWidget>
 #include <algorithm>
 
@@ -24,6 +27,11 @@ class TextFit final : public QObject {
       case QEvent::FontChange:
       case QEvent::StyleChange:
       case QEvent::LayoutRequest:
+        Fit();
+        break;
+      case QEvent::WindowTitleChange:
+        // Widens a window that is up already.
+        window_->setMinimumWidth(TitleRoom(window_->windowTitle()));
         Fit();
         break;
       default:
@@ -65,6 +73,15 @@ void FitToText(QWidget* window, int width) {
   window->setMinimumWidth(room);
   window->resize(std::max(width, room), window->height());
   fit->Fit();
+}
+
+void FitTitle(QMessageBox* box) {
+  auto* grid = qobject_cast<QGridLayout*>(box->layout());
+  if (!grid) return;
+  // The box takes its layout's width at the least: a row as wide as the
+  // title needs keeps the title whole.
+  grid->addItem(new QSpacerItem(TitleRoom(box->windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 }  // namespace desktop

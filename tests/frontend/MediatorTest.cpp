@@ -306,6 +306,9 @@ TEST(Help, OnlineHelpAndGuides) {
   rig.opener.urlOk = true;
   rig.mediator->OnlineHelp();
   EXPECT_EQ(rig.messages.boxes.size(), 2u);
+  rig.mediator->OpenMakerSite();
+  EXPECT_EQ(rig.opener.urls.back(), kMakerUrl);
+  EXPECT_EQ(rig.messages.boxes.size(), 2u);
 
   rig.mediator->OpenGuide("QuickStart.pdf");
   rig.mediator->OpenGuide("DocCorrupt.pdf");

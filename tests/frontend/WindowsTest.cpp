@@ -242,34 +242,53 @@ TEST(HelpMenu, GuidesOnlineHelpAndAbout) {
 
 using testsupport::ScopedEnv;
 
-// Online Help on a desktop that names no browser, or one whose browser
-// cannot be started: the two boxes, through the desktop's own opener.
-TEST(HelpMenu, OnlineHelpWithoutABrowserShowsItsBoxes) {
+// Online Help and a click on the credit line, on a desktop that names no
+// browser or one whose browser cannot be started: the two boxes, through
+// the desktop's own opener.
+TEST(Browser, OnlineHelpAndTheCreditLineSayWhenNoBrowserOpensThePage) {
   QTemporaryDir bin;
   const QByteArray path = bin.path().toUtf8();
   ScopedEnv pathEnv("PATH", path.constData()), browser("BROWSER", nullptr), desktop("XDG_CURRENT_DESKTOP", nullptr),
       defaultBrowser("DEFAULT_BROWSER", nullptr);
-  {
-    AppRig r(true);
-    r.f2().mnuOHelp->trigger();
-    ASSERT_EQ(r.messages.boxes.size(), 1u);
-    EXPECT_EQ(r.messages.boxes[0].text, "Could not find associated Browser");
-    EXPECT_EQ(r.messages.boxes[0].caption, "Browser Not Found");
-    EXPECT_EQ(r.messages.boxes[0].icon, MessageIcon::Exclamation);
-  }
-  {
-    // The desktop names a browser, but nothing can start it.
+  const struct {
+    const char* name;
+    std::function<void(Form2&)> ask;
+  } ways[] = {
+      {"Help > Online Help", [](Form2& f) { f.mnuOHelp->trigger(); }},
+      {"the credit line",
+       [](Form2& f) {
+         // On the link's first letters.
+         QTest::mouseClick(f.Label1, Qt::LeftButton, {},
+                           QPoint(f.Label1->contentsRect().left() + 4, f.Label1->height() / 2));
+       }},
+  };
+  const struct {
+    const char* desktop;
+    const char* mime;  // the desktop's answer for HTML; none without
+    const char* text;
+    const char* caption;
+  } desktops[] = {
+      {"no browser named", nullptr, "Could not find associated Browser", "Browser Not Found"},
+      {"a browser nothing starts", "#!/bin/sh\necho browser.desktop\n", "Web Page not Opened", "URL Failed"},
+  };
+  for (const auto& d : desktops) {
     QFile mime(bin.filePath(QStringLiteral("xdg-mime")));
-    ASSERT_TRUE(mime.open(QIODevice::WriteOnly));
-    mime.write("#!/bin/sh\necho browser.desktop\n");
-    mime.close();
-    mime.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    AppRig r(true);
-    r.f2().mnuOHelp->trigger();
-    ASSERT_EQ(r.messages.boxes.size(), 1u);
-    EXPECT_EQ(r.messages.boxes[0].text, "Web Page not Opened");
-    EXPECT_EQ(r.messages.boxes[0].caption, "URL Failed");
-    EXPECT_EQ(r.messages.boxes[0].icon, MessageIcon::Exclamation);
+    if (d.mime) {
+      ASSERT_TRUE(mime.open(QIODevice::WriteOnly));
+      mime.write(d.mime);
+      mime.close();
+      mime.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    for (const auto& way : ways) {
+      SCOPED_TRACE(std::string(d.desktop) + ", " + way.name);
+      AppRig r(true);
+      QApplication::processEvents();
+      way.ask(r.f2());
+      ASSERT_EQ(r.messages.boxes.size(), 1u);
+      EXPECT_EQ(r.messages.boxes[0].text, d.text);
+      EXPECT_EQ(r.messages.boxes[0].caption, d.caption);
+      EXPECT_EQ(r.messages.boxes[0].icon, MessageIcon::Exclamation);
+    }
   }
 }
 
@@ -442,15 +461,62 @@ TEST(RealWindow, ExitEndsTheProgram) {
 }
 
 // Mendora's boxes are wide enough for their title as the window manager
-// draws it.
+// draws it, also over a text shorter than the title.
 TEST(RealWindow, ABoxTitleIsWhole) {
-  QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kProjectTitle), QStringLiteral("Done."), QMessageBox::Ok);
-  FitTitle(&box);
-  box.show();
-  QApplication::processEvents();
-  EXPECT_GE(box.width(), desktop::TitleRoom(box.windowTitle()));
-  EXPECT_GT(desktop::TitleRoom(box.windowTitle()), QFontMetrics(box.font()).horizontalAdvance(box.windowTitle()));
-  box.hide();
+  QWidget owner;
+  QtMessages messages(&owner);
+  const struct {
+    const char* text;
+    const char* caption;
+    MessageIcon icon;
+  } boxes[] = {
+      {"Done.", kProjectTitle, MessageIcon::None},
+      {"Could not find associated Browser", "Browser Not Found", MessageIcon::Exclamation},
+      {"Web Page not Opened", "URL Failed", MessageIcon::Exclamation},
+  };
+  for (const auto& b : boxes) {
+    SCOPED_TRACE(b.caption);
+    QString title;
+    int width = 0;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      title = box->windowTitle();
+      width = box->width();
+      EXPECT_GT(desktop::TitleRoom(title), QFontMetrics(box->font()).horizontalAdvance(title));
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    messages.Show(b.text, b.caption, b.icon);
+    EXPECT_EQ(title.toStdString(), b.caption);
+    EXPECT_GE(width, desktop::TitleRoom(title));
+  }
+}
+
+// Mendora's own icon on each of its windows, the boxes it shows among them,
+// and inside its About box.
+TEST(Icon, EveryWindowAndTheAboutBoxShowMendorasOwn) {
+  AppRig r;
+  const QImage own = MendoraIcon().pixmap(32, 32).toImage();
+  ASSERT_FALSE(own.isNull());
+  r.f2().mnuAbout->trigger();
+  frmAbout* about = r.app->about();
+  ASSERT_NE(about, nullptr);
+  for (QWidget* w : std::initializer_list<QWidget*>{&r.f2(), &r.app->form1(), &r.app->form3(), about})
+    EXPECT_EQ(w->windowIcon().pixmap(32, 32).toImage(), own) << w->windowTitle().toStdString();
+  ASSERT_NE(about->picIcon, nullptr);
+  EXPECT_TRUE(about->picIcon->isVisible());
+  EXPECT_EQ(about->picIcon->pixmap().toImage(), own);
+
+  QtMessages messages(&r.f2());
+  QImage boxIcon;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    boxIcon = box->windowIcon().pixmap(32, 32).toImage();
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  messages.Show("Document appears to be blank!", kProjectTitle, MessageIcon::None);
+  EXPECT_EQ(boxIcon, own);
 }
 
 TEST(ProgramLauncher, ArgumentsArriveWholeWithoutAShell) {

@@ -14,11 +14,16 @@
 #include <QIcon>
 #include <QListView>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTimer>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <QTabWidget>
 #include <QTest>
 
@@ -29,7 +34,9 @@
 #include "legacy/engine/GlimmetProfile.h"
 #include "legacy/sheet/GlimmetWindow.h"
 #include "sheet/CodesPage.h"
+#include "platform/desktop/TextFit.h"
 #include "sheet/Dialogs.h"
+#include "sheet/Hosts.h"
 #include "sheet/PrefixPage.h"
 #include "sheet/Text.h"
 #include "tests/sheet/PageRig.h"
@@ -530,6 +537,66 @@ TEST(Window, ItsOwnIconAndTheLineUnderTheMenu) {
         EXPECT_EQ(inWindow.top(), p.window->menuBar()->geometry().bottom() + 1);
         EXPECT_EQ(inWindow.left(), 0);
         EXPECT_EQ(inWindow.width(), p.window->width());
+    }
+}
+
+// Every box and progress dialog either program shows is as wide as its
+// title needs as the window manager draws it: the dialogs of a long
+// document's check and code listing, and Find's box when the text is not
+// there, under the shared Qt hosts.
+TEST(Window, BoxesAndProgressDialogsShowTheirWholeTitle) {
+    for (bool glimmet : {false, true}) {
+        SCOPED_TRACE(glimmet ? "Glimmet" : "Salvino");
+        Program p(glimmet);
+        inspector::InstalledQtHosts hosts(p.window.get(), p.sheet().Profile().application);
+        testsupport::DocBuilder b = inspector::testing::SoundDoc();
+        for (int i = 0; i < 200000; ++i) b.body.Text("words " + std::to_string(i)).Code(0x0A);
+        const std::string path = inspector::testing::WriteDoc(p.dir, "long.qwd", b, false);
+
+        // Each title seen, with the narrowest width it was shown at, and
+        // how much taller than its contents it stood at the most; a box is
+        // answered once seen.
+        std::map<std::string, int> narrowest, spare;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                if (!w->isVisible() || w->windowTitle().isEmpty() || (!box && !w->findChild<QProgressBar*>()))
+                    continue;
+                const std::string title = w->windowTitle().toStdString();
+                const auto seen = narrowest.find(title);
+                narrowest[title] = seen == narrowest.end() ? w->width() : std::min(seen->second, w->width());
+                const int over = w->height() - w->minimumSizeHint().height();
+                spare[title] = std::max(spare.count(title) ? spare[title] : 0, over);
+                if (box) QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        watch.start(0);
+        p.dialogs.commands.open = path;
+        p.window->openAction->trigger();
+        Settle();
+        QTabBar* tabs = p.window->tabs->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {},
+                          tabs->tabRect(p.window->tabs->indexOf(p.window->page(kCodesPage))).center());
+        p.codes().FinishFill();
+        Settle();
+        inspector::SearchChoice search;
+        search.text = "not in it";
+        search.fromCurrent = false;
+        p.dialogs.commands.search = search;
+        p.window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(p.window.get()));
+        QTest::keyClick(p.window.get(), Qt::Key_F, Qt::ControlModifier);
+        Settle();
+        watch.stop();
+
+        std::vector<std::string> want = {"Scanning for Errors:  Pass 2", p.sheet().Profile().findCaption};
+        if (!glimmet) want.push_back("Building Document Code Summary");
+        for (const std::string& title : want) EXPECT_EQ(narrowest.count(title), 1u) << title;
+        for (const auto& [title, width] : narrowest) {
+            EXPECT_GE(width, desktop::TitleRoom(QString::fromStdString(title))) << title;
+            EXPECT_LE(spare[title], 0) << title;
+        }
     }
 }
 

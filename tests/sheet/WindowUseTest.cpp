@@ -326,6 +326,73 @@ TEST(Batch, TheFindingsOfEveryFileCanBeSavedAndPrinted) {
     EXPECT_FALSE(info.printButton->isEnabled());
 }
 
+// A batch's repairs and an extraction from a file that would not open
+// leave no document open but their lines in the Repair page's log: Print
+// and Save take them, until a document's own lines take their place.
+TEST(RepairLog, TheLinesOfABatchOrAnExtractionCanBeSavedAndPrinted) {
+    const struct {
+        const char* name;
+        std::function<void(PageRig&)> run;
+    } runs[] = {
+        {"a batch that repairs",
+         [](PageRig& r) {
+             r.dialogs.commands.openMany = {r.Write("a.qwd", DamagedDoc()), r.Write("b.qwd", DamagedDoc())};
+             BatchChoice repair;
+             repair.repairCorruption = true;
+             r.dialogs.commands.batch = repair;
+             r.window->openAction->trigger();
+         }},
+        {"an extraction",
+         [](PageRig& r) {
+             const std::string note = r.dir.File("note");
+             std::ofstream(note) << "Plain words of a note, not a document.";
+             r.dialogs.commands.output = r.dir.File("note.txt");
+             r.ctx.messages.script = {engine::MsgAnswer::Yes};
+             r.dialogs.commands.open = note;
+             r.window->openAction->trigger();
+         }},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.name);
+        PageRig r;
+        r.Start();
+        run.run(r);
+        Settle();
+        ASSERT_EQ(r.sheet().Document(), nullptr);
+        ASSERT_EQ(r.sheet().ActivePage(), kRepairPage);
+        CRepairPage& repair = *r.window->repairPage();
+        const std::vector<std::string> log = PageRig::Texts(repair.model);
+        ASSERT_GT(log.size(), 2u);
+        EXPECT_TRUE(repair.saveButton->isEnabled());
+        EXPECT_TRUE(repair.printButton->isEnabled());
+
+        r.dialogs.save = r.dir.File("log.txt");
+        QTest::mouseClick(repair.saveButton, Qt::LeftButton);
+        std::string expected;
+        for (const std::string& line : log) expected += line + "\r\n";
+        EXPECT_EQ(ReadAll(*r.dialogs.save), expected);
+
+        r.dialogs.pdf = r.dir.File("log.pdf");
+        QTest::mouseClick(repair.printButton, Qt::LeftButton);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QString::fromStdString(r.dialogs.pdf), QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(20000));
+        const std::string printed = text.readAllStandardOutput().toStdString();
+        for (const std::string& line : log)
+            if (line.rfind("File: ", 0) == 0)
+                EXPECT_NE(printed.find(line.substr(0, line.find("  -----"))), std::string::npos) << line;
+
+        // A document opened and closed again: the log is its own, and
+        // nothing is left to keep.
+        r.sheet().LoadDocument(r.Write("sound.qwd", SoundDoc()), false);
+        EXPECT_TRUE(repair.saveButton->isEnabled());
+        r.sheet().UnloadDocument();
+        EXPECT_EQ(PageRig::Texts(repair.model), std::vector<std::string>{"No File Opened!"});
+        EXPECT_FALSE(repair.saveButton->isEnabled());
+        EXPECT_FALSE(repair.printButton->isEnabled());
+    }
+}
+
 // Printing every code in detail draws a rule under each detail, from the
 // left edge across eighty characters, just above the next line; a list of
 // one line gets none.
