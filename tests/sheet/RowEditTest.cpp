@@ -12,6 +12,7 @@
 
 #include <QSignalSpy>
 #include <functional>
+#include <optional>
 
 #include "engine/Check.h"
 #include "engine/DocFile.h"
@@ -20,10 +21,12 @@
 #include "engine/EngineContext.h"
 #include "engine/Format.h"
 #include "engine/Messages.h"
+#include "engine/Repair.h"
 #include "engine/TextOps.h"
 #include "sheet/HexRowEdit.h"
 #include "tests/sheet/PageRig.h"
 #include "tests/support/CompoundBuilder.h"
+#include "tests/support/OtherProgram.h"
 
 namespace inspector::testing {
 
@@ -73,6 +76,11 @@ struct OpenedDoc {
 
     OpenedDoc(const testsupport::DocBuilder& b, bool compound) : compound(compound) {
         path = WriteDoc(dir, "rows.qwd", b, compound);
+        Open();
+    }
+    // Opened as the file is now: what was done to it since, done before.
+    void Open() {
+        if (file) engine::CloseDocument(file);
         int readOnly = 0, verdict = 0;
         file = engine::OpenDocument(path, &header, &readOnly, &verdict);
         EXPECT_NE(file, nullptr) << verdict;
@@ -99,6 +107,12 @@ size_t RowWhere(const RecordingList& l, const std::function<bool(const Recording
     return l.lines.size();
 }
 
+// Every code's detail, and the first dump row of the function with data.
+size_t FunctionRow(engine::DocFile* f, RecordingList& details) {
+    CodeDetails(f, details);
+    return RowWhere(details, [](const auto& line) { return line.text.find(" D4 1A 1F 00") != std::string::npos; });
+}
+
 }  // namespace
 
 TEST(RowEdit, EachKindOfRowLandsWhereItLies) {
@@ -109,11 +123,7 @@ TEST(RowEdit, EachKindOfRowLandsWhereItLies) {
         std::function<size_t(engine::DocFile*, RecordingList&)> row;
     };
     const Kind kinds[] = {
-        {"a code's dump", 16,
-         [](engine::DocFile* f, RecordingList& l) {
-             CodeDetails(f, l);
-             return RowWhere(l, [](const auto& line) { return line.text.find(" D4 1A 1F 00") != std::string::npos; });
-         }},
+        {"a code's dump", 16, FunctionRow},
         {"a short last row", 16,
          [](engine::DocFile* f, RecordingList& l) {
              CodeDetails(f, l);
@@ -246,8 +256,7 @@ TEST(RowEdit, RefusalsAndFailuresLeaveTheFileAsItWas) {
         OpenedDoc doc(DumpRowsDoc(), c.compound);
         ASSERT_NE(doc.file, nullptr);
         RecordingList details("detail");
-        CodeDetails(doc.file, details);
-        size_t row = RowWhere(details, [](const auto& line) { return line.text.find(" D4 1A 1F 00") != std::string::npos; });
+        size_t row = FunctionRow(doc.file, details);
         ASSERT_LT(row, details.lines.size());
         if (c.way == Way::NotARow) row = 0;
         const int64_t at = details.lines[row].fileOffset;
@@ -309,16 +318,22 @@ TEST(RowEdit, RefusalsAndFailuresLeaveTheFileAsItWas) {
 }
 
 // Another writer, a file that changed or was replaced since it was opened,
-// and a compound document whose whole copy could not keep its other name:
-// each is refused before anything is written, with its box.
+// a compound document that another program changes while its whole copy is
+// written, and one whose copy could not keep its other name: each is
+// refused, with its box, and what the others wrote stays.
 TEST(RowEdit, AnotherWriterOrAFileThatCannotBeKeptIsNeverWritten) {
-    enum class Way { Locked, Touched, ReplacedSinceOpened, SecondName };
+    using testsupport::OtherChange;
+    enum class Way { Locked, Touched, ReplacedSinceOpened, SecondName, OtherProgram };
     struct Case {
         const char* what;
         Way way;
         bool compound;
         engine::Msg box;
         engine::MsgIcon icon;
+        // Another program's change, at a step of the copy's replacement or
+        // (at none) before the edit.
+        OtherChange other = OtherChange::WritesInPlace;
+        std::optional<storage::ReplaceStep> at{};
     };
     const Case cases[] = {
         {"another writer holds it", Way::Locked, false, engine::Msg::BeingChanged, engine::MsgIcon::Error},
@@ -330,16 +345,27 @@ TEST(RowEdit, AnotherWriterOrAFileThatCannotBeKeptIsNeverWritten) {
         {"another file at its name, compound", Way::ReplacedSinceOpened, true, engine::Msg::BeingChanged,
          engine::MsgIcon::Error},
         {"a second name, compound", Way::SecondName, true, engine::Msg::CannotKeepChanged, engine::MsgIcon::Warning},
+        {"written keeping its date since it was opened, compound", Way::OtherProgram, true, engine::Msg::BeingChanged,
+         engine::MsgIcon::Error, OtherChange::WritesKeepingItsDate},
+        {"written while the copy is synced, compound", Way::OtherProgram, true, engine::Msg::BeingChanged,
+         engine::MsgIcon::Error, OtherChange::WritesInPlace, storage::ReplaceStep::Sync},
+        {"written keeping its date just before the rename, compound", Way::OtherProgram, true,
+         engine::Msg::BeingChanged, engine::MsgIcon::Error, OtherChange::WritesKeepingItsDate,
+         storage::ReplaceStep::Rename},
+        {"another file renamed over it just before the rename, compound", Way::OtherProgram, true,
+         engine::Msg::BeingChanged, engine::MsgIcon::Error, OtherChange::RenamesAnotherOver,
+         storage::ReplaceStep::Rename},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // Outlive the document, whose close may write it back once more.
+        std::vector<uint8_t> theirs;
+        testsupport::ChangeAtStep changing;
         ScopedContext ctx;
         OpenedDoc doc(DumpRowsDoc(), c.compound);
         ASSERT_NE(doc.file, nullptr);
         RecordingList details("detail");
-        CodeDetails(doc.file, details);
-        const size_t row =
-            RowWhere(details, [](const auto& line) { return line.text.find(" D4 1A 1F 00") != std::string::npos; });
+        const size_t row = FunctionRow(doc.file, details);
         ASSERT_LT(row, details.lines.size());
         const std::string second = doc.dir.File("second.qwd");
         int lock = -1;
@@ -357,13 +383,28 @@ TEST(RowEdit, AnotherWriterOrAFileThatCannotBeKeptIsNeverWritten) {
                 ASSERT_TRUE(testsupport::WriteFileBytes(second, testsupport::ReadFileBytes(doc.path)));
                 ASSERT_EQ(rename(second.c_str(), doc.path.c_str()), 0);
                 break;
-            case Way::SecondName: ASSERT_EQ(link(doc.path.c_str(), second.c_str()), 0); break;
+            case Way::SecondName:
+                ASSERT_EQ(link(doc.path.c_str(), second.c_str()), 0);
+                doc.Open();
+                break;
+            case Way::OtherProgram:
+                if (!c.at) {
+                    theirs = testsupport::ChangeAsAnotherProgram(doc.path, c.other);
+                    break;
+                }
+                changing.at = *c.at;
+                changing.change = [&] { theirs = testsupport::ChangeAsAnotherProgram(doc.path, c.other); };
+                doc.file->root->SetReplaceFaults(&changing);
+                break;
         }
         const std::vector<uint8_t> before = testsupport::ReadFileBytes(doc.path);
         ScriptedEditor editor;
         EXPECT_EQ(RowEditFile(doc.file, false, details, row, editor), RowEditOutcome::Failed);
         if (lock >= 0) close(lock);
-        EXPECT_EQ(testsupport::ReadFileBytes(doc.path), before);
+        if (c.way == Way::OtherProgram) {
+            ASSERT_FALSE(theirs.empty());
+        }
+        EXPECT_EQ(testsupport::ReadFileBytes(doc.path), theirs.empty() ? before : theirs);
         ASSERT_EQ(ctx.messages.boxes.size(), 1u);
         EXPECT_EQ(ctx.messages.boxes[0].text, engine::Format(engine::Text(c.box), doc.path.c_str()));
         EXPECT_EQ(ctx.messages.boxes[0].caption, "Error");
@@ -383,10 +424,10 @@ TEST(RowEdit, ACompoundCopyKeepsOwnerModeAndAttributes) {
     ASSERT_EQ(chown(doc.path.c_str(), 65534, 65534), 0);
     ASSERT_EQ(chmod(doc.path.c_str(), 0640), 0);
     ASSERT_EQ(setxattr(doc.path.c_str(), "user.note", "kept", 4, 0), 0);
+    doc.Open();
+    ASSERT_NE(doc.file, nullptr);
     RecordingList details("detail");
-    CodeDetails(doc.file, details);
-    const size_t row =
-        RowWhere(details, [](const auto& line) { return line.text.find(" D4 1A 1F 00") != std::string::npos; });
+    const size_t row = FunctionRow(doc.file, details);
     ASSERT_LT(row, details.lines.size());
     ScriptedEditor editor;
     std::string edited;
@@ -408,6 +449,36 @@ TEST(RowEdit, ACompoundCopyKeepsOwnerModeAndAttributes) {
     EXPECT_TRUE(ctx.messages.boxes.empty());
 }
 
+// The program's own row edit is no other program's change: a repair in
+// place after it replaces the document.
+TEST(RowEdit, ARepairInPlaceAfterARowEditReplacesTheDocument) {
+    for (bool compound : {false, true}) {
+        SCOPED_TRACE(compound ? "compound" : "plain");
+        ScopedContext ctx;
+        OpenedDoc doc(DumpRowsDoc(), compound);
+        ASSERT_NE(doc.file, nullptr);
+        RecordingList details("detail");
+        const size_t row = FunctionRow(doc.file, details);
+        ASSERT_LT(row, details.lines.size());
+        ScriptedEditor editor;
+        ASSERT_EQ(RowEditFile(doc.file, false, details, row, editor), RowEditOutcome::Written);
+        const std::vector<uint8_t> edited = testsupport::ReadFileBytes(doc.path);
+
+        engine::ForgetDocumentTables();
+        engine::CheckDocument(doc.file, engine::SilentTarget());
+        engine::RepairJob job;
+        job.repairCorruption = true;
+        job.prompts = false;
+        job.outputName = job.repairedFileName = doc.path;
+        job.outputReplacesInput = true;
+        job.log = &ctx.logList;
+        engine::RepairDocument(job);
+        EXPECT_TRUE(ctx.messages.boxes.empty()) << ctx.messages.boxes[0].text;
+        EXPECT_NE(testsupport::ReadFileBytes(doc.path), edited);
+        EXPECT_EQ(doc.dir.Entries(), std::vector<std::string>{"rows.qwd"});
+    }
+}
+
 TEST(RowEdit, AWrittenRowRefreshesEveryPageAndTheCheckRunsAgain) {
     PageRig r;
     const std::string path = r.Write("rows.qwd", DumpRowsDoc());
@@ -422,8 +493,7 @@ TEST(RowEdit, AWrittenRowRefreshesEveryPageAndTheCheckRunsAgain) {
     };
     const std::vector<std::string> before = findings();
     RecordingList details("detail");
-    CodeDetails(r.sheet().Document(), details);
-    const size_t row = RowWhere(details, [](const auto& line) { return line.text.find(" D4 1A 1F 00") != std::string::npos; });
+    const size_t row = FunctionRow(r.sheet().Document(), details);
     ASSERT_LT(row, details.lines.size());
     r.sheet().SetActivePage(kCodesPage);
     QSignalSpy refills(&r.codes().codes, &QAbstractItemModel::modelReset);
