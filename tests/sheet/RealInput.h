@@ -4,7 +4,12 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
+#include <optional>
+#include <string>
+
+#include "sheet/HexEdit.h"
 
 namespace inspector::testing {
 
@@ -25,6 +30,19 @@ inline void DoubleClickRow(QAbstractItemView* list, int row) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
     Settle();
+}
+
+// The hex row editor as a person uses it on `row`: `typed` from the first
+// digit of the hex field on, then SAVE; the row text it gives back.
+inline std::optional<std::string> TypeInRowEditor(const std::string& row, const char* typed) {
+    CHexEditDialog dialog(row);
+    dialog.show();
+    dialog.hexEdit->setFocus();
+    dialog.hexEdit->setCursorPosition(0);
+    QTest::keyClicks(dialog.hexEdit, typed);
+    QTest::mouseClick(dialog.saveButton, Qt::LeftButton);
+    if (dialog.result() != QDialog::Accepted) return std::nullopt;
+    return dialog.RowText();
 }
 
 }  // namespace inspector::testing
