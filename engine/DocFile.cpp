@@ -50,6 +50,7 @@ DocFile* OpenPlain(const std::string& path, uint32_t mode) {
     f->fd = fd;
     f->filePos = 0;
     f->path = path;
+    f->stamp = storage::FileStamp::Of(fd);
     return f;
 }
 
@@ -349,6 +350,8 @@ int32_t WriteDocFile(DocFile* f, const void* buf, uint32_t count) {
         done += static_cast<uint32_t>(r);
     }
     f->filePos = pos + done;
+    // Our own change: a replacement later must not take it for another program's.
+    if (f->stamp) f->stamp = storage::FileStamp::Of(f->fd);
     return static_cast<int32_t>(done);
 }
 
@@ -420,6 +423,11 @@ int CommitDocFile(DocFile* f) {
     if (f->faults && f->faults->FailCommit()) return -1;
     if (f->IsCompound()) return f->root->Commit() ? 0 : -1;
     return f->fd >= 0 && FlushDocFile(f) == 0 && fsync(f->fd) == 0 ? 0 : -1;
+}
+
+std::optional<storage::FileStamp> DocFileStamp(const DocFile* f) {
+    if (!f) return std::nullopt;
+    return f->IsCompound() ? f->root->Stamp() : f->stamp;
 }
 
 int CloseDocFile(DocFile* f) {

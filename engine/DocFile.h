@@ -105,6 +105,9 @@ struct DocFile {
     // A plain file being created: written into a replacement of the file
     // at the path, which CloseDocFile puts in its place.
     std::unique_ptr<storage::Replacement> creating;
+    // An opened plain file as it was read through `fd` at the open, taken
+    // again after each write through this handle.
+    std::optional<storage::FileStamp> stamp;
 
     // Read-ahead state of the graphics reader; untouched by this layer.
     std::vector<uint8_t> readAhead;
@@ -149,6 +152,9 @@ uint8_t* DocFileRoom(DocFile* f, uint32_t count);
 // file is flushed, a compound file written back beside itself and renamed
 // over. 0, or -1 when that failed (the file on disk is then as before).
 int CommitDocFile(DocFile* f);
+// The opened file as it was read and as this handle's own writes left it:
+// what a replacement of it must still find. None for a created file.
+std::optional<storage::FileStamp> DocFileStamp(const DocFile* f);
 // Always releases everything and frees the record; non-zero when a compound
 // file could not be written back, or a created file not put in its place
 // (the original is then untouched).

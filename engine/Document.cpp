@@ -37,6 +37,22 @@ std::string DateText(time_t t) {
 
 uint32_t ClampedDiff(uint32_t a, uint32_t b) { return a > b ? a - b : 0; }
 
+// The date and size shown for the file: a plain file's own, a compound
+// file's root storage's date and its size on disk.
+void ReadDateAndSize(DocumentState& doc, DocFile* f, const std::string& path) {
+    doc.dateText.clear();
+    doc.fileSize = 0;
+    struct stat st {};
+    if (f->IsCompound()) {
+        int64_t t = f->root->RootModificationTime();
+        if (t != 0) doc.dateText = DateText(static_cast<time_t>(t));
+        if (stat(path.c_str(), &st) == 0) doc.fileSize = static_cast<uint64_t>(st.st_size);
+    } else if (fstat(f->fd, &st) == 0) {
+        doc.dateText = DateText(st.st_mtime);
+        doc.fileSize = static_cast<uint64_t>(st.st_size);
+    }
+}
+
 }  // namespace
 
 bool PacketFilter::Admits(uint32_t id, uint8_t type) const {
@@ -102,18 +118,8 @@ void AdoptDocument(DocFile* f, const std::string& path) {
     const FileHeader& h = doc.header;
     doc.prefixAreaSize = ClampedDiff(h.DocOffset(), h.IndexOffset());
     doc.codeAreaSize = ClampedDiff(doc.dataLength, h.DocOffset());
-    doc.dateText.clear();
-    doc.fileSize = 0;
     doc.packets.clear();
-    struct stat st {};
-    if (f->IsCompound()) {
-        int64_t t = f->root->RootModificationTime();
-        if (t != 0) doc.dateText = DateText(static_cast<time_t>(t));
-        if (stat(path.c_str(), &st) == 0) doc.fileSize = static_cast<uint64_t>(st.st_size);
-    } else if (fstat(f->fd, &st) == 0) {
-        doc.dateText = DateText(st.st_mtime);
-        doc.fileSize = static_cast<uint64_t>(st.st_size);
-    }
+    ReadDateAndSize(doc, f, path);
     doc.file = f;
     doc.changed = true;
 }
@@ -204,6 +210,9 @@ std::vector<uint8_t> ReadPacketData(DocFile* f, const IndexEntry& e, uint32_t li
 
 void ForgetDocumentTables() {
     EngineContext& c = Ctx();
+    // Written by the program itself: the date is the file's new one (a
+    // compound file's root storage keeps its own).
+    if (c.doc.file) ReadDateAndSize(c.doc, c.doc.file, c.doc.file->path);
     c.doc.packets.clear();
     c.doc.packets.shrink_to_fit();
     c.check.refs.clear();

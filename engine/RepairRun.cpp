@@ -63,10 +63,12 @@ bool MayWrite(const std::string& path) { return !WriteProtected(path) && access(
 // in memory and written to the temporary at the end; a compound one is
 // built in memory and written out whole. None, with `status` saying why,
 // when the replacement cannot begin.
-DocFile* BeginOutput(RepairJob& job, const std::string& target, bool compound, storage::ReplaceStatus* status) {
+DocFile* BeginOutput(RepairJob& job, const std::string& target, bool compound,
+                     const std::optional<storage::FileStamp>& expect, storage::ReplaceStatus* status) {
     job.replacement.reset();
     storage::ReplaceOptions options;
     options.faults = job.replaceFaults;
+    options.expect = expect;
     std::unique_ptr<storage::Replacement> r = storage::Replacement::Begin(target, options, status);
     if (!r) return nullptr;
     DocFile* f = nullptr;
@@ -121,17 +123,13 @@ storage::ReplaceStatus CommitOutput(RepairJob& job, DocFile* f) {
     return s;
 }
 
-// Device and inode of the file a run reads.
-bool Identity(DocFile* in, struct stat* st) {
-    if (!in) return false;
-    if (!in->IsCompound() && in->fd >= 0) return fstat(in->fd, st) == 0;
-    return stat(in->path.c_str(), st) == 0;
-}
-
+// Whether `name` leads to the file the run reads: the one its descriptor
+// was opened on, whatever its path leads to now.
 bool IsInput(const std::string& name, DocFile* in) {
-    struct stat a {}, b {};
-    if (name.empty() || stat(name.c_str(), &a) != 0 || !Identity(in, &b)) return false;
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    struct stat a {};
+    const std::optional<storage::FileStamp> read = DocFileStamp(in);
+    if (name.empty() || !read || stat(name.c_str(), &a) != 0) return false;
+    return a.st_dev == read->dev && a.st_ino == read->ino;
 }
 
 // Every element of a compound input but the main stream, and the class ids
@@ -212,6 +210,9 @@ int OpenRepairOutput(RepairJob& job, DocFile* in, DocFile** out, bool ask) {
     if (same) job.inPlace = true;
     // The rename target: the document itself, or the file the name leads to.
     const std::string target = Resolved(same ? in->path : name);
+    // The document's own place is replaced only while it holds the file as
+    // it was read: not one another program renamed there or wrote into.
+    const bool document = same || target == Resolved(in->path);
     struct stat st {};
     const bool exists = stat(target.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) {
@@ -236,7 +237,7 @@ int OpenRepairOutput(RepairJob& job, DocFile* in, DocFile** out, bool ask) {
     }
     const bool compound = in->IsCompound() && !job.extract;
     storage::ReplaceStatus status;
-    DocFile* f = BeginOutput(job, target, compound, &status);
+    DocFile* f = BeginOutput(job, target, compound, document ? DocFileStamp(in) : std::nullopt, &status);
     if (!f && status.failure == storage::ReplaceFailure::Busy) {
         RepairBox(Format<Msg::BeingChanged>(name.c_str()));
         return 1;

@@ -250,6 +250,7 @@ struct CompoundFile::Impl {
     GsfInfile* infile = nullptr;
     std::unique_ptr<Replacement> creating;  // a created file's, begun at Create
     std::optional<FileStamp> opened;        // the opened file as it was read
+    ReplaceFaults* faults = nullptr;
     ReplaceStatus status;
     bool closeResult = true;
     std::optional<NodeId> main;
@@ -487,6 +488,7 @@ struct CompoundFile::Impl {
     bool WriteBack() {
         ReplaceOptions options;
         options.expect = opened;
+        options.faults = faults;
         status = ReplaceFile(target, [this](int fd) { return WriteTo(fd); }, options);
         if (!status.Ok()) return false;
         opened = status.written;
@@ -797,6 +799,10 @@ bool CompoundFile::Commit() {
 }
 
 const ReplaceStatus& CompoundFile::LastWriteStatus() const { return impl_->status; }
+
+const std::optional<FileStamp>& CompoundFile::Stamp() const { return impl_->opened; }
+
+void CompoundFile::SetReplaceFaults(ReplaceFaults* faults) { impl_->faults = faults; }
 
 bool CompoundFile::WriteTo(int fd) { return impl_->WriteTo(fd); }
 

@@ -121,6 +121,11 @@ public:
     bool Commit();
     // Why the last write-back failed.
     const ReplaceStatus& LastWriteStatus() const;
+    // An opened file as it was read through the descriptor it was opened
+    // with, or as its last write-back left it; none for a created file.
+    const std::optional<FileStamp>& Stamp() const;
+    // Test seam: the faults of its write-backs.
+    void SetReplaceFaults(ReplaceFaults* faults);
     // The whole file into `fd` (empty, at its start), not synced; false with
     // errno set when a write failed.
     bool WriteTo(int fd);

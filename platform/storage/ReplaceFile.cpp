@@ -84,6 +84,19 @@ std::string Resolved(const std::string& path) {
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+// Under the lock: the name still leads to the locked file, and that is the
+// file expected, as it was read.
+bool StillTheTarget(int lockFd, int dirFd, const std::string& base, const std::optional<FileStamp>& expect,
+                    struct stat* locked) {
+    struct stat now {};
+    if (fstat(lockFd, locked) != 0 || fstatat(dirFd, base.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !SameFile(*locked, now))
+        return false;
+    if (!expect) return true;
+    const std::optional<FileStamp> held = FileStamp::Of(lockFd);
+    return held && *held == *expect;
+}
+
 // Root gives any file any owner; anyone else keeps only their own files,
 // in a group they belong to.
 bool CanRestoreOwner(const struct stat& st) {
@@ -297,6 +310,7 @@ std::optional<FileStamp> FileStamp::Of(int fd) {
     s.ino = st.st_ino;
     s.size = st.st_size;
     s.mtime = st.st_mtim;
+    s.ctime = st.st_ctim;
     return s;
 }
 
@@ -387,14 +401,9 @@ std::unique_ptr<Replacement> Replacement::Begin(const std::string& path, const R
         // A file system without locks still gets its replacement.
         if (flock(r->lockFd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return fail(ReplaceFailure::Busy, 0);
         // Locked: is it still the file at the path, and the one expected?
-        struct stat locked {}, now {};
-        if (fstat(r->lockFd_, &locked) != 0 ||
-            fstatat(r->dirFd_, r->base_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(locked, now))
+        struct stat locked {};
+        if (!StillTheTarget(r->lockFd_, r->dirFd_, r->base_, options.expect, &locked))
             return fail(ReplaceFailure::Busy, 0);
-        if (options.expect) {
-            const std::optional<FileStamp> held = FileStamp::Of(r->lockFd_);
-            if (!held || !(*held == *options.expect)) return fail(ReplaceFailure::Busy, 0);
-        }
         // A second name would keep the old content; an owner we cannot
         // give back would take the file from its user.
         if (locked.st_nlink != 1 || !CanRestoreOwner(locked)) return fail(ReplaceFailure::CannotKeep, 0);
@@ -583,11 +592,12 @@ ReplaceStatus Replacement::Commit() {
         if (!linked) return Fail(ReplaceFailure::Io, EEXIST);
     }
     if (replaces_) {
-        struct stat locked {}, now {};
-        if (fstat(lockFd_, &locked) != 0 || fstatat(dirFd_, base_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !SameFile(locked, now))
-            return Fail(ReplaceFailure::Busy, 0);
         if (!Step(ReplaceStep::Rename, &error)) return Fail(ReplaceFailure::Io, error);
+        // Once more, as late as can be: a writer that took no lock may have
+        // changed the file, or put another in its place, while the copy was
+        // written and synced.
+        struct stat locked {};
+        if (!StillTheTarget(lockFd_, dirFd_, base_, options_.expect, &locked)) return Fail(ReplaceFailure::Busy, 0);
         if (renameat(dirFd_, tempName_.c_str(), dirFd_, base_.c_str()) != 0) return Fail(ReplaceFailure::Io, errno);
     } else if (!anonymous_) {
         if (!Step(ReplaceStep::Rename, &error)) return Fail(ReplaceFailure::Io, error);

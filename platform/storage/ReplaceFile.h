@@ -8,12 +8,13 @@
 // ACL and extended attributes, and no ACL when the target has none, whatever
 // the folder's default ACL gave it; it is flushed, linked under a fresh name,
 // renamed over the target and the folder is synced. A lock on the target,
-// checked to still be the file at the path, keeps a second writer out for
-// the whole time. On any failure, or when the object goes unused, the
-// target is as it was and nothing the replacement made is left; a process
-// killed between link and rename leaves that one recorded name, which the
-// next replacement in the folder removes. Nothing is removed that a record
-// does not prove ours.
+// checked to still be the file at the path (and, when one is expected, the
+// file as it was read) when it is taken and again just before the rename,
+// keeps a second writer out for the whole time. On any failure, or when the
+// object goes unused, the target is as it was and nothing the replacement
+// made is left; a process killed between link and rename leaves that one
+// recorded name, which the next replacement in the folder removes. Nothing
+// is removed that a record does not prove ours.
 
 #include <sys/types.h>
 
@@ -54,16 +55,19 @@ public:
     virtual bool NoAnonymousTemporary() { return false; }
 };
 
-// A file as it was seen: which one, and its size and modification time.
+// A file as it was seen: which one, its size, and its modification and
+// change times (a write that sets the modification time back still moves
+// the change time).
 struct FileStamp {
     dev_t dev = 0;
     ino_t ino = 0;
     off_t size = 0;
     timespec mtime{};
+    timespec ctime{};
     static std::optional<FileStamp> Of(int fd);
     bool operator==(const FileStamp& o) const {
         return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
-               mtime.tv_nsec == o.mtime.tv_nsec;
+               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
     }
 };
 
@@ -87,7 +91,8 @@ struct ReplaceOptions {
     // A target this process may not write is refused (EACCES), as opening
     // it for writing would be, though its folder would allow the rename.
     bool mustBeWritable = false;
-    // The file must still be this one, as it was opened.
+    // The file must still be this one, as it was read: checked under the
+    // lock and again just before the rename.
     std::optional<FileStamp> expect;
     ReplaceFaults* faults = nullptr;
 };

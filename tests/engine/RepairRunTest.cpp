@@ -269,6 +269,9 @@ TEST(RepairInPlace, KeepsPermissionBitsAndRefusesAReadOnlyDocument) {
         SCOPED_TRACE(c.mode);
         RunCase r(Damaged().Build(), false, Output::InPlace);
         ASSERT_EQ(chmod(r.doc.path.c_str(), c.mode), 0);
+        // Opened as it is now: a change since the open is another program's.
+        ASSERT_TRUE(r.doc.Open());
+        CheckDocument(r.doc.file, &r.c.list);
         const auto before = ReadFileBytes(r.doc.path);
         EXPECT_EQ(RepairDocument(r.job), 1);
         struct stat st {};

@@ -2,7 +2,8 @@
 // file replacement: the document keeps its owner, group, mode, ACL and
 // extended attributes, or the repair refuses with its box; nothing is left
 // in its folder and nothing of the user's is removed, whether the run
-// succeeds, is refused, fails on a full disk or a file-size limit, or is
+// succeeds, is refused, fails on a full disk or a file-size limit, meets
+// another program that changed the document since it was read, or is
 // killed at any system call of its commit, with anonymous temporaries and
 // with the named ones of file systems that have none.
 //
@@ -29,6 +30,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Check.h"
@@ -41,6 +43,7 @@
 #include "tests/support/Access.h"
 #include "tests/support/CompoundBuilder.h"
 #include "tests/support/DocBuilder.h"
+#include "tests/support/OtherProgram.h"
 #include "tests/support/Recording.h"
 #include "tests/support/RepairDocs.h"
 
@@ -69,13 +72,18 @@ std::vector<uint8_t> AsCompound(const std::vector<uint8_t>& main) {
     return ReadFileBytes(d.File("c.qwd"));
 }
 
-// Kills the run at one step of its commit, or leaves it alone; and takes
-// the file system's part of one without anonymous temporaries.
+// Kills the run at one step of its commit, or leaves it alone; lets
+// another program change the document at a step, or (at none) once it was
+// read, before the run; and takes the file system's part of one without
+// anonymous temporaries.
 struct Faults final : storage::ReplaceFaults {
     std::optional<ReplaceStep> killAt;
     bool named = false;
+    std::function<void()> change;
+    std::optional<ReplaceStep> changeAt;
     int Before(ReplaceStep step) override {
         if (killAt == step) raise(SIGKILL);
+        if (change && changeAt == step) std::exchange(change, nullptr)();
         return 0;
     }
     bool NoAnonymousTemporary() override { return named; }
@@ -90,6 +98,7 @@ void RepairInPlace(const std::string& path, Faults* faults, int out) {
     int ro = 0, verdict = 0;
     if (engine::DocFile* f = engine::OpenDocument(path, &h, &ro, &verdict)) {
         engine::CheckDocument(f, engine::SilentTarget());
+        if (faults && faults->change && !faults->changeAt) std::exchange(faults->change, nullptr)();
         engine::RepairJob job;
         job.repairCorruption = job.removeUndo = job.removeUnusedStyles = true;
         job.prompts = false;
@@ -171,6 +180,10 @@ struct Row {
     bool smallDisk = false;  // a full tmpfs as the folder
     bool locked = false;     // another writer holds the document
     std::optional<ReplaceStep> killAt{};
+    // Another program, taking no lock, changes the document at a step, or
+    // (at none) after it was read and before the run; what it left stays.
+    std::optional<testsupport::OtherChange> other{};
+    std::optional<ReplaceStep> otherAt{};
 };
 
 std::string Plain(const std::string& folder, const std::vector<uint8_t>& doc) {
@@ -230,6 +243,10 @@ std::string RunCase(const Row& row, bool named, const std::vector<uint8_t>& orig
         Faults faults;
         faults.named = named;
         faults.killAt = row.killAt;
+        if (row.other) {
+            faults.changeAt = row.otherAt;
+            faults.change = [&] { testsupport::ChangeAsAnotherProgram(file, *row.other); };
+        }
         int status = 0;
         const std::string out = InChild(
             [&](int fd) {
@@ -247,7 +264,11 @@ std::string RunCase(const Row& row, bool named, const std::vector<uint8_t>& orig
         for (const std::string& b : Lines(out, "box")) fact("box", b);
         for (const std::string& l : Lines(out, "log")) fact("log", l);
         const std::vector<uint8_t> now = ReadFileBytes(file);
-        fact("doc", now == original ? "original" : now == repaired ? "repaired" : "other");
+        const char* doc = now == original                            ? "original"
+                          : now == repaired                          ? "repaired"
+                          : now == testsupport::TheirBytes(original) ? "theirs"
+                                                                     : "other";
+        fact("doc", doc);
         fact("keeping", Keeping(file) == keepingBefore ? "same" : keepingBefore + " -> " + Keeping(file));
         const std::vector<std::string> after = Listing(folder);
         for (const std::string& n : after)
@@ -411,6 +432,19 @@ TEST(ReplaceInPlace, EveryCaseKeepsTheDocumentAsTheUserHadItAndLeavesNothing) {
          .smallDisk = true},
         {.what = "another writer", .setup = Plain, .repaired = false, .box = "Error|" + busy, .locked = true},
     };
+    // Another program that takes no lock: before the run, once the copy is
+    // on its way to the disk, and just before the rename.
+    using testsupport::OtherChange;
+    for (const auto& [change, at] : {std::pair{OtherChange::RenamesAnotherOver, std::optional<ReplaceStep>{}},
+                                     std::pair{OtherChange::WritesInPlace, std::optional<ReplaceStep>{}},
+                                     std::pair{OtherChange::WritesInPlace, std::optional{ReplaceStep::Sync}},
+                                     std::pair{OtherChange::WritesKeepingItsDate, std::optional{ReplaceStep::Rename}},
+                                     std::pair{OtherChange::RenamesAnotherOver, std::optional{ReplaceStep::Rename}}}) {
+        Row other{.what = testsupport::Name(change), .setup = Plain, .repaired = false, .box = "Error|" + busy};
+        other.other = change;
+        other.otherAt = at;
+        rows.push_back(other);
+    }
     for (int s = 0; s < static_cast<int>(ReplaceStep::Count); ++s) {
         Row kill{.what = "killed", .setup = Plain};
         kill.killAt = static_cast<ReplaceStep>(s);
@@ -423,9 +457,9 @@ TEST(ReplaceInPlace, EveryCaseKeepsTheDocumentAsTheUserHadItAndLeavesNothing) {
         ASSERT_NE(repaired, original);
         for (bool named : {false, true}) {
             for (const Row& row : rows) {
-                const std::string what = std::string(row.what) +
-                                         (row.killAt ? std::string(" at ") + StepName(*row.killAt) : "") +
-                                         (compound ? ", compound" : ", plain") +
+                std::string when = row.killAt ? std::string(" at ") + StepName(*row.killAt) : "";
+                if (row.other) when = row.otherAt ? std::string(" at ") + StepName(*row.otherAt) : " before the run";
+                const std::string what = std::string(row.what) + when + (compound ? ", compound" : ", plain") +
                                          (named ? ", named temporary" : ", anonymous temporary");
                 SCOPED_TRACE(what);
                 ScopedTempDir dir;
@@ -440,7 +474,8 @@ TEST(ReplaceInPlace, EveryCaseKeepsTheDocumentAsTheUserHadItAndLeavesNothing) {
                 const bool reached = row.killAt && !(named && *row.killAt == ReplaceStep::Link);
                 EXPECT_EQ(Lines(facts, "killed"), std::vector<std::string>{reached ? "yes" : "no"});
                 const bool replaced = reached ? *row.killAt == ReplaceStep::SyncFolder : row.repaired;
-                EXPECT_EQ(Lines(facts, "doc"), std::vector<std::string>{replaced ? "repaired" : "original"});
+                const char* doc = row.other ? "theirs" : replaced ? "repaired" : "original";
+                EXPECT_EQ(Lines(facts, "doc"), std::vector<std::string>{doc});
                 EXPECT_EQ(Lines(facts, "keeping"), std::vector<std::string>{"same"});
                 EXPECT_EQ(Lines(facts, "removed"), std::vector<std::string>{});
                 // Only a kill between naming the temporary and the rename

@@ -14,6 +14,7 @@
 #include "engine/TextOps.h"
 #include "sheet/HexEdit.h"
 #include "tests/sheet/PageRig.h"
+#include "tests/sheet/RealInput.h"
 #include "tests/support/BigDocs.h"
 
 namespace inspector::testing {
@@ -172,16 +173,7 @@ TEST(BigDocument, ARowEditPast128MBChangesExactlyItsBytes) {
         r.Key(Qt::Key_End);
         r.Key(Qt::Key_Up, kFunctionRow);
         ASSERT_EQ(r.SelectedPlace(), d.functionAt);
-        r.dialogs.edit = [](const std::string& row) -> std::optional<std::string> {
-            CHexEditDialog dialog(row);
-            dialog.show();
-            dialog.hexEdit->setFocus();
-            dialog.hexEdit->setCursorPosition(0);
-            QTest::keyClicks(dialog.hexEdit, "47");
-            QTest::mouseClick(dialog.saveButton, Qt::LeftButton);
-            if (dialog.result() != QDialog::Accepted) return std::nullopt;
-            return dialog.RowText();
-        };
+        r.dialogs.edit = [](const std::string& row) { return TypeInRowEditor(row, "47"); };
         BigRig::DoubleClick(r.codes().detailList, 2);
         EXPECT_EQ(r.dialogs.edits, 1);
         EXPECT_TRUE(r.ctx.messages.boxes.empty());

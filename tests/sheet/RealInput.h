@@ -6,10 +6,14 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <optional>
+#include <string>
 
 #include "engine/EngineContext.h"
+#include "sheet/HexEdit.h"
 #include "sheet/Hosts.h"
 
 namespace inspector::testing {
@@ -68,5 +72,18 @@ private:
     int seen_ = 0;
     int pressed_ = 0;
 };
+
+// The hex row editor as a person uses it on `row`: `typed` from the first
+// digit of the hex field on, then SAVE; the row text it gives back.
+inline std::optional<std::string> TypeInRowEditor(const std::string& row, const char* typed) {
+    CHexEditDialog dialog(row);
+    dialog.show();
+    dialog.hexEdit->setFocus();
+    dialog.hexEdit->setCursorPosition(0);
+    QTest::keyClicks(dialog.hexEdit, typed);
+    QTest::mouseClick(dialog.saveButton, Qt::LeftButton);
+    if (dialog.result() != QDialog::Accepted) return std::nullopt;
+    return dialog.RowText();
+}
 
 }  // namespace inspector::testing

@@ -12,6 +12,7 @@
 
 #include <QSignalSpy>
 #include <functional>
+#include <optional>
 
 #include "engine/Check.h"
 #include "engine/DocFile.h"
@@ -20,11 +21,13 @@
 #include "engine/EngineContext.h"
 #include "engine/Format.h"
 #include "engine/Messages.h"
+#include "engine/Repair.h"
 #include "engine/TextOps.h"
 #include "sheet/HexRowEdit.h"
 #include "tests/sheet/PageRig.h"
 #include "tests/support/Access.h"
 #include "tests/support/CompoundBuilder.h"
+#include "tests/support/OtherProgram.h"
 
 namespace inspector::testing {
 
@@ -78,6 +81,11 @@ struct OpenedDoc {
         : compound(compound) {
         path = WriteDoc(dir, "rows.qwd", b, compound);
         if (prepare) prepare(path);
+        Open();
+    }
+    // Opened as the file is now: what was done to it since, done before.
+    void Open() {
+        if (file) engine::CloseDocument(file);
         int readOnly = 0, verdict = 0;
         file = engine::OpenDocument(path, &header, &readOnly, &verdict);
         EXPECT_NE(file, nullptr) << verdict;
@@ -121,11 +129,7 @@ TEST(RowEdit, EachKindOfRowLandsWhereItLies) {
         std::function<size_t(engine::DocFile*, RecordingList&)> row;
     };
     const Kind kinds[] = {
-        {"a code's dump", 16,
-         [](engine::DocFile* f, RecordingList& l) {
-             CodeDetails(f, l);
-             return RowWhere(l, [](const auto& line) { return line.text.find(" D4 1A 1F 00") != std::string::npos; });
-         }},
+        {"a code's dump", 16, FunctionRow},
         {"a short last row", 16,
          [](engine::DocFile* f, RecordingList& l) {
              CodeDetails(f, l);
@@ -320,16 +324,22 @@ TEST(RowEdit, RefusalsAndFailuresLeaveTheFileAsItWas) {
 }
 
 // Another writer, a file that changed or was replaced since it was opened,
-// and a compound document whose whole copy could not keep its other name:
-// each is refused before anything is written, with its box.
+// a compound document that another program changes while its whole copy is
+// written, and one whose copy could not keep its other name: each is
+// refused, with its box, and what the others wrote stays.
 TEST(RowEdit, AnotherWriterOrAFileThatCannotBeKeptIsNeverWritten) {
-    enum class Way { Locked, Touched, ReplacedSinceOpened, SecondName };
+    using testsupport::OtherChange;
+    enum class Way { Locked, Touched, ReplacedSinceOpened, SecondName, OtherProgram };
     struct Case {
         const char* what;
         Way way;
         bool compound;
         engine::Msg box;
         engine::MsgIcon icon;
+        // Another program's change, at a step of the copy's replacement or
+        // (at none) before the edit.
+        OtherChange other = OtherChange::WritesInPlace;
+        std::optional<storage::ReplaceStep> at{};
     };
     const Case cases[] = {
         {"another writer holds it", Way::Locked, false, engine::Msg::BeingChanged, engine::MsgIcon::Error},
@@ -341,9 +351,22 @@ TEST(RowEdit, AnotherWriterOrAFileThatCannotBeKeptIsNeverWritten) {
         {"another file at its name, compound", Way::ReplacedSinceOpened, true, engine::Msg::BeingChanged,
          engine::MsgIcon::Error},
         {"a second name, compound", Way::SecondName, true, engine::Msg::CannotKeepChanged, engine::MsgIcon::Warning},
+        {"written keeping its date since it was opened, compound", Way::OtherProgram, true, engine::Msg::BeingChanged,
+         engine::MsgIcon::Error, OtherChange::WritesKeepingItsDate},
+        {"written while the copy is synced, compound", Way::OtherProgram, true, engine::Msg::BeingChanged,
+         engine::MsgIcon::Error, OtherChange::WritesInPlace, storage::ReplaceStep::Sync},
+        {"written keeping its date just before the rename, compound", Way::OtherProgram, true,
+         engine::Msg::BeingChanged, engine::MsgIcon::Error, OtherChange::WritesKeepingItsDate,
+         storage::ReplaceStep::Rename},
+        {"another file renamed over it just before the rename, compound", Way::OtherProgram, true,
+         engine::Msg::BeingChanged, engine::MsgIcon::Error, OtherChange::RenamesAnotherOver,
+         storage::ReplaceStep::Rename},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // Outlive the document, whose close may write it back once more.
+        std::vector<uint8_t> theirs;
+        testsupport::ChangeAtStep changing;
         ScopedContext ctx;
         OpenedDoc doc(DumpRowsDoc(), c.compound);
         ASSERT_NE(doc.file, nullptr);
@@ -366,13 +389,28 @@ TEST(RowEdit, AnotherWriterOrAFileThatCannotBeKeptIsNeverWritten) {
                 ASSERT_TRUE(testsupport::WriteFileBytes(second, testsupport::ReadFileBytes(doc.path)));
                 ASSERT_EQ(rename(second.c_str(), doc.path.c_str()), 0);
                 break;
-            case Way::SecondName: ASSERT_EQ(link(doc.path.c_str(), second.c_str()), 0); break;
+            case Way::SecondName:
+                ASSERT_EQ(link(doc.path.c_str(), second.c_str()), 0);
+                doc.Open();
+                break;
+            case Way::OtherProgram:
+                if (!c.at) {
+                    theirs = testsupport::ChangeAsAnotherProgram(doc.path, c.other);
+                    break;
+                }
+                changing.at = *c.at;
+                changing.change = [&] { theirs = testsupport::ChangeAsAnotherProgram(doc.path, c.other); };
+                doc.file->root->SetReplaceFaults(&changing);
+                break;
         }
         const std::vector<uint8_t> before = testsupport::ReadFileBytes(doc.path);
         ScriptedEditor editor;
         EXPECT_EQ(RowEditFile(doc.file, false, details, row, editor), RowEditOutcome::Failed);
         if (lock >= 0) close(lock);
-        EXPECT_EQ(testsupport::ReadFileBytes(doc.path), before);
+        if (c.way == Way::OtherProgram) {
+            ASSERT_FALSE(theirs.empty());
+        }
+        EXPECT_EQ(testsupport::ReadFileBytes(doc.path), theirs.empty() ? before : theirs);
         ASSERT_EQ(ctx.messages.boxes.size(), 1u);
         EXPECT_EQ(ctx.messages.boxes[0].text, engine::Format(engine::Text(c.box), doc.path.c_str()));
         EXPECT_EQ(ctx.messages.boxes[0].caption, "Error");
@@ -392,6 +430,8 @@ TEST(RowEdit, ACompoundCopyKeepsOwnerModeAndAttributes) {
     ASSERT_EQ(chown(doc.path.c_str(), 65534, 65534), 0);
     ASSERT_EQ(chmod(doc.path.c_str(), 0640), 0);
     ASSERT_EQ(setxattr(doc.path.c_str(), "user.note", "kept", 4, 0), 0);
+    doc.Open();
+    ASSERT_NE(doc.file, nullptr);
     RecordingList details("detail");
     const size_t row = FunctionRow(doc.file, details);
     ASSERT_LT(row, details.lines.size());
@@ -490,6 +530,36 @@ TEST(RowEdit, AFileNoOneMayWriteIsJudgedAgainWhenItsRowIsWritten) {
                                          static_cast<int>(RowEditOutcome::ReadOnly), whileEditing ? 1 : 0));
             }
         }
+    }
+}
+
+// The program's own row edit is no other program's change: a repair in
+// place after it replaces the document.
+TEST(RowEdit, ARepairInPlaceAfterARowEditReplacesTheDocument) {
+    for (bool compound : {false, true}) {
+        SCOPED_TRACE(compound ? "compound" : "plain");
+        ScopedContext ctx;
+        OpenedDoc doc(DumpRowsDoc(), compound);
+        ASSERT_NE(doc.file, nullptr);
+        RecordingList details("detail");
+        const size_t row = FunctionRow(doc.file, details);
+        ASSERT_LT(row, details.lines.size());
+        ScriptedEditor editor;
+        ASSERT_EQ(RowEditFile(doc.file, false, details, row, editor), RowEditOutcome::Written);
+        const std::vector<uint8_t> edited = testsupport::ReadFileBytes(doc.path);
+
+        engine::ForgetDocumentTables();
+        engine::CheckDocument(doc.file, engine::SilentTarget());
+        engine::RepairJob job;
+        job.repairCorruption = true;
+        job.prompts = false;
+        job.outputName = job.repairedFileName = doc.path;
+        job.outputReplacesInput = true;
+        job.log = &ctx.logList;
+        engine::RepairDocument(job);
+        EXPECT_TRUE(ctx.messages.boxes.empty()) << ctx.messages.boxes[0].text;
+        EXPECT_NE(testsupport::ReadFileBytes(doc.path), edited);
+        EXPECT_EQ(doc.dir.Entries(), std::vector<std::string>{"rows.qwd"});
     }
 }
 

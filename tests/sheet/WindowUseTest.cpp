@@ -4,6 +4,8 @@
 // cross-reference followed to its code.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -484,6 +486,60 @@ TEST(RowEdit, AReadOnlyDocumentIsSaidSoFirst) {
     DoubleClickRow(c.detailList, 1);
     EXPECT_EQ(Boxes(r.ctx, "File is Read Only"), boxes + 1);
     EXPECT_EQ(r.dialogs.edits, 0);
+}
+
+// After a row is edited and saved, the Information page shows the date the
+// file has now, in "Last Modified Date" and in the heading of the check it
+// runs again, as a fresh open shows it: a plain file's new modification
+// time; a compound file's root storage's date, which the edit keeps.
+TEST(RowEdit, TheInformationPageShowsTheFilesDateAfterTheEdit) {
+    for (bool compound : {false, true}) {
+        SCOPED_TRACE(compound ? "compound" : "plain");
+        PageRig r;
+        r.Start();
+        const std::string path = r.dir.File("rows.qwd");
+        constexpr time_t kLongAgo = 1600000000;
+        if (compound) {
+            testsupport::CompoundLayout layout;
+            layout.main = DumpRowsDoc().Build();
+            layout.rootTimes = testsupport::MakeTimes(kLongAgo);
+            ASSERT_TRUE(testsupport::WriteCompound(path, layout));
+        } else {
+            r.Write("rows.qwd", DumpRowsDoc());
+            const timespec times[2] = {{kLongAgo, 0}, {kLongAgo, 0}};
+            ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        }
+        CInfoPage& info = *r.window->infoPage();
+        auto shown = [&] { return std::pair{info.date->text().toStdString(), PageRig::Texts(info.model).at(0)}; };
+        r.sheet().LoadDocument(path, false);
+        const auto opened = shown();
+        ASSERT_FALSE(opened.first.empty());
+
+        r.Advanced();
+        r.sheet().SetActivePage(kCodesPage);
+        CCodesPage& c = r.codes();
+        if (!c.hexBox->isChecked()) QTest::mouseClick(c.hexBox, Qt::LeftButton);
+        QTest::mouseClick(c.codeList->viewport(), Qt::LeftButton, {}, RowCentre(c.codeList, 0));
+        Settle();
+        r.dialogs.edit = [](const std::string& row) { return TypeInRowEditor(row, "47"); };
+        const std::vector<uint8_t> before =
+            compound ? testsupport::MainStreamBytes(path) : testsupport::ReadFileBytes(path);
+        DoubleClickRow(c.detailList, 1);
+        ASSERT_EQ(r.dialogs.edits, 1);
+        EXPECT_TRUE(r.ctx.messages.boxes.empty());
+        ASSERT_NE(compound ? testsupport::MainStreamBytes(path) : testsupport::ReadFileBytes(path), before);
+
+        r.sheet().SetActivePage(kInfoPage);
+        const auto edited = shown();
+        r.sheet().LoadDocument(path, false);
+        EXPECT_EQ(edited, shown());
+        if (compound) {
+            EXPECT_EQ(edited, opened);
+        } else {
+            EXPECT_NE(edited.first, opened.first);
+        }
+        EXPECT_EQ(edited.second, "File: " + path + "  ----- Date: " + edited.first);
+    }
 }
 
 // A document-usage line leads to the Codes page's row of its own code;

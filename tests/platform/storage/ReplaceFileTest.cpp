@@ -1,8 +1,8 @@
 // The file replacement's own promises, beside the repairs' table
 // (tests/engine/ReplaceTest.cpp): what a writer or a commit that fails
-// leaves, a target that changed under it, and which named temporaries a
-// later run removes: only those a record proves its own and no live run
-// holds.
+// leaves, a target that changed under it at any moment of the run, and
+// which named temporaries a later run removes: only those a record proves
+// its own and no live run holds.
 
 #include "platform/storage/ReplaceFile.h"
 
@@ -23,6 +23,7 @@
 
 #include "tests/support/Access.h"
 #include "tests/support/CompoundBuilder.h"
+#include "tests/support/OtherProgram.h"
 
 using storage::ReplaceFailure;
 using storage::ReplaceFile;
@@ -140,6 +141,48 @@ TEST_F(ReplaceFileTest, ATargetThatIsNoLongerTheFileItWasIsNotReplaced) {
     s = ReplaceFile(file, [](int w) { return WriteText(w, "ours"); }, o);
     EXPECT_EQ(s.failure, ReplaceFailure::Busy);
     EXPECT_EQ(ReadFileBytes(file), Bytes("theirs, changed"));
+}
+
+// Another program that takes no lock, at each moment of a replacement that
+// expects the file as it was read: before the lock is taken, after the copy
+// is synced, after it is linked, just before the rename. What it wrote or
+// put there stays; nothing of the replacement is left.
+TEST_F(ReplaceFileTest, AFileAnotherProgramChangedSinceItWasReadIsNotReplaced) {
+    using testsupport::OtherChange;
+    for (bool named : {false, true}) {
+        for (ReplaceStep at : {ReplaceStep::Lock, ReplaceStep::Sync, ReplaceStep::Link, ReplaceStep::Rename}) {
+            // A named temporary is renamed, never linked.
+            if (named && at == ReplaceStep::Link) continue;
+            for (OtherChange change :
+                 {OtherChange::WritesInPlace, OtherChange::WritesKeepingItsDate, OtherChange::RenamesAnotherOver}) {
+                SCOPED_TRACE(std::string(testsupport::Name(change)) + " at " + storage::StepName(at) +
+                             (named ? ", named temporary" : ", anonymous temporary"));
+                ASSERT_TRUE(WriteFileBytes(file, Bytes("the document as it was read")));
+                const int fd = open(file.c_str(), O_RDONLY);
+                ReplaceOptions o;
+                o.expect = storage::FileStamp::Of(fd);
+                close(fd);
+                std::vector<uint8_t> theirs;
+                testsupport::ChangeAtStep faults;
+                faults.at = at;
+                faults.named = named;
+                faults.change = [&] { theirs = testsupport::ChangeAsAnotherProgram(file, change); };
+                o.faults = &faults;
+                const ReplaceStatus s = ReplaceFile(file, [](int w) { return WriteText(w, "ours"); }, o);
+                ASSERT_FALSE(theirs.empty());
+                EXPECT_EQ(s.failure, ReplaceFailure::Busy);
+                EXPECT_EQ(ReadFileBytes(file), theirs);
+                EXPECT_EQ(dir.Entries(), std::vector<std::string>{"doc.qwd"});
+            }
+        }
+    }
+    // Unchanged since it was read: replaced.
+    const int fd = open(file.c_str(), O_RDONLY);
+    ReplaceOptions o;
+    o.expect = storage::FileStamp::Of(fd);
+    close(fd);
+    EXPECT_TRUE(ReplaceFile(file, [](int w) { return WriteText(w, "ours"); }, o).Ok());
+    EXPECT_EQ(ReadFileBytes(file), Bytes("ours"));
 }
 
 TEST_F(ReplaceFileTest, ANewFileGetsTheModeOfANewFileAndNeverTakesAnotherName) {
