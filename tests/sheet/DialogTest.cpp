@@ -351,7 +351,9 @@ TEST(FontDialog, StartsAtTheListsFont) {
     EXPECT_EQ(fixed.pointSizeF(), system.pointSizeF());
     const QString shown = QStringLiteral("iW0.") + ListedCharacters();
     EXPECT_EQ(FirstUneven(fixed, shown), std::nullopt) << QFontInfo(fixed).family().toStdString();
-    if (!FirstUneven(system, shown)) EXPECT_EQ(QFontInfo(fixed).family(), QFontInfo(system).family());
+    if (!FirstUneven(system, shown)) {
+        EXPECT_EQ(QFontInfo(fixed).family(), QFontInfo(system).family());
+    }
     LogFont chosen;
     chosen.faceName = "Serif";
     chosen.height = -17;

@@ -119,6 +119,15 @@ size_t FunctionRow(engine::DocFile* f, RecordingList& details) {
     return RowWhere(details, [](const auto& line) { return line.text.find(" D4 1A 1F 00") != std::string::npos; });
 }
 
+// That row edited as the editor gives it back.
+RowEditOutcome EditFunctionRow(engine::DocFile* f) {
+    RecordingList details("detail");
+    const size_t row = FunctionRow(f, details);
+    if (row >= details.lines.size()) return RowEditOutcome::NotARow;
+    ScriptedEditor editor;
+    return RowEditFile(f, false, details, row, editor);
+}
+
 }  // namespace
 
 TEST(RowEdit, EachKindOfRowLandsWhereItLies) {
@@ -479,11 +488,7 @@ TEST(RowEdit, ACompoundCopyHasTheDocumentsAclNotItsFolders) {
         });
         if (!kept) GTEST_SKIP() << "this file system keeps no ACLs";
         ASSERT_NE(doc.file, nullptr);
-        RecordingList details("detail");
-        const size_t row = FunctionRow(doc.file, details);
-        ASSERT_LT(row, details.lines.size());
-        ScriptedEditor editor;
-        EXPECT_EQ(RowEditFile(doc.file, false, details, row, editor), RowEditOutcome::Written);
+        EXPECT_EQ(EditFunctionRow(doc.file), RowEditOutcome::Written);
         EXPECT_EQ(testsupport::AccessAclOf(doc.path), c.acl);
         struct stat st {};
         ASSERT_EQ(stat(doc.path.c_str(), &st), 0);
@@ -541,11 +546,7 @@ TEST(RowEdit, ARepairInPlaceAfterARowEditReplacesTheDocument) {
         ScopedContext ctx;
         OpenedDoc doc(DumpRowsDoc(), compound);
         ASSERT_NE(doc.file, nullptr);
-        RecordingList details("detail");
-        const size_t row = FunctionRow(doc.file, details);
-        ASSERT_LT(row, details.lines.size());
-        ScriptedEditor editor;
-        ASSERT_EQ(RowEditFile(doc.file, false, details, row, editor), RowEditOutcome::Written);
+        ASSERT_EQ(EditFunctionRow(doc.file), RowEditOutcome::Written);
         const std::vector<uint8_t> edited = testsupport::ReadFileBytes(doc.path);
 
         engine::ForgetDocumentTables();

@@ -49,6 +49,14 @@ std::string ReadAll(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The text of a printed PDF; empty when it cannot be read.
+std::string PdfText(const std::string& pdf) {
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QString::fromStdString(pdf), QStringLiteral("-")});
+    if (!text.waitForFinished(20000)) return std::string();
+    return text.readAllStandardOutput().toStdString();
+}
+
 bool Has(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
@@ -313,10 +321,7 @@ TEST(Batch, TheFindingsOfEveryFileCanBeSavedAndPrinted) {
 
     r.dialogs.pdf = r.dir.File("findings.pdf");
     QTest::mouseClick(info.printButton, Qt::LeftButton);
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QString::fromStdString(r.dialogs.pdf), QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(20000));
-    const std::string printed = text.readAllStandardOutput().toStdString();
+    const std::string printed = PdfText(r.dialogs.pdf);
     for (const std::string& path : {a, b}) EXPECT_NE(printed.find("File: " + path), std::string::npos) << path;
 
     // A document opened and closed again: nothing left to save.
@@ -376,13 +381,12 @@ TEST(RepairLog, TheLinesOfABatchOrAnExtractionCanBeSavedAndPrinted) {
 
         r.dialogs.pdf = r.dir.File("log.pdf");
         QTest::mouseClick(repair.printButton, Qt::LeftButton);
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"), {QString::fromStdString(r.dialogs.pdf), QStringLiteral("-")});
-        ASSERT_TRUE(text.waitForFinished(20000));
-        const std::string printed = text.readAllStandardOutput().toStdString();
-        for (const std::string& line : log)
-            if (line.rfind("File: ", 0) == 0)
+        const std::string printed = PdfText(r.dialogs.pdf);
+        for (const std::string& line : log) {
+            if (line.rfind("File: ", 0) == 0) {
                 EXPECT_NE(printed.find(line.substr(0, line.find("  -----"))), std::string::npos) << line;
+            }
+        }
 
         // A document opened and closed again: the log is its own, and
         // nothing is left to keep.
