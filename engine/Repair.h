@@ -61,6 +61,8 @@ struct RepairJob {
     bool inPlace = false;
     // Set by an extraction once its text file is written.
     bool textWritten = false;
+    // The run ended at the user's Cancel: it wrote and loaded nothing.
+    bool cancelled = false;
     std::string outputName;
     std::string repairedFileName;  // the document's path
     ListTarget* log = nullptr;

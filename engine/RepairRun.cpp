@@ -339,6 +339,7 @@ bool RunPasses(RepairJob& job, DocFile* out, DocFile* in, bool inPlace, PhaseClo
     clock.Done("check");
     if (!c.check.complete) {
         AddListLine(job.log, Text(Msg::RepairCanceled));
+        job.cancelled = c.check.cancelled;
         ok = false;
     }
     ok = ok && CopyHeader(job, out, in) == 0 && RebuildPrefixArea(job, out, in, options) == 0;
@@ -398,6 +399,7 @@ int RepairDocument(RepairJob& job) {
     // Whether the document is replaced is this run's own decision.
     job.inPlace = false;
     job.textWritten = false;
+    job.cancelled = false;
     const bool replaces = job.outputReplacesInput;
     job.removed.clear();
     job.replacement.reset();
@@ -436,7 +438,10 @@ int RepairDocument(RepairJob& job) {
     }
     clock.Done("output");
     AddListLine(job.log, header);
-    if (r == -1) AddListLine(job.log, Text(Msg::RepairCanceled));
+    if (r == -1) {
+        AddListLine(job.log, Text(Msg::RepairCanceled));
+        job.cancelled = true;
+    }
     if (r != 0) {
         job.inPlace = false;
         release();
