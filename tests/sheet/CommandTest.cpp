@@ -1187,6 +1187,37 @@ TEST(Batch, ACancelWhileTheSecondIsWorkedOnEndsTheRunAndWritesNothingForIt) {
     }
 }
 
+// A batch that only lists: Escape on its "Please Wait" while the second
+// document is checked ends the check and the batch; the findings say so and
+// name the two left, the log has nothing of it.
+TEST(Batch, ACancelledListOnlyBatchNamesTheDocumentsLeftInTheFindings) {
+    CommandRig r;
+    r.Start();
+    const BatchFolder f = MakeBatch(r, 2);  // a sound and a damaged document
+    std::vector<std::string> paths = f.paths;
+    testsupport::DocBuilder third = SoundDoc();
+    for (int i = 0; i < 2000; ++i) third.body.Text("Hello World " + std::to_string(i));
+    paths.push_back(r.dir.File("in/third.qwd"));
+    ASSERT_TRUE(third.WriteFile(paths.back()));
+    r.fake().openMany = paths;
+    r.fake().batch = Choice(true, false, false);
+    {
+        const EscapeOnProgressDialog escape(r.window.get(), QStringLiteral("Please Wait"),
+                                            [&] { return engine::DocumentName() == paths[1]; });
+        r.window->openAction->trigger();
+        ASSERT_EQ(escape.Pressed(), 1);
+    }
+    EXPECT_EQ(LastLines(r.Info(), 4),
+              (std::vector<std::string>{"User CANCELED loading!", "User CANCELED batch processing!",
+                                        "File: " + paths[1] + "  ----- NOT processed",
+                                        "File: " + paths[2] + "  ----- NOT processed"}));
+    for (const std::string& l : r.Log()) EXPECT_EQ(l.find("CANCELED"), std::string::npos) << l;
+    EXPECT_FALSE(Exists(r.dir.File("in/glimmet")));
+    EXPECT_EQ(r.sheet().ActivePage(), kInfoPage);
+    EXPECT_EQ(r.sheet().Document(), nullptr);
+    EXPECT_TRUE(r.Boxes().empty());
+}
+
 // A Find leaves the Codes page showing and its list filling in steps from
 // the event loop; the batch's checks run their progress dialogs meanwhile.
 // No box, and each file's verdict once, after the check of that file.
