@@ -67,6 +67,11 @@ void CProgressDialog::StepIt() {
 
 bool CProgressDialog::CheckCancel() {
     Pump();
+    return TakeCancel();
+}
+
+bool CProgressDialog::TakeCancel() {
+    if (view_ && view_->TakeCancel()) cancel_ = true;
     const bool pressed = cancel_;
     cancel_ = false;
     return pressed;
@@ -74,24 +79,28 @@ bool CProgressDialog::CheckCancel() {
 
 class CancelWatch::View final : public ProgressView {
 public:
-    View(std::unique_ptr<ProgressView> inner, bool* pressed) : inner_(std::move(inner)), pressed_(pressed) {}
+    View(std::unique_ptr<ProgressView> inner, CProgressDialog* outer, bool* pressed)
+        : inner_(std::move(inner)), outer_(outer), pressed_(pressed) {}
     void SetTitle(const std::string& t) override { inner_->SetTitle(t); }
     void SetRange(int lower, int upper) override { inner_->SetRange(lower, upper); }
     void SetPosition(int pos) override { inner_->SetPosition(pos); }
     void SetPercentText(const std::string& t) override { inner_->SetPercentText(t); }
     void Pump() override { inner_->Pump(); }
     bool TakeCancel() override {
-        const bool c = inner_->TakeCancel();
+        // Both are taken: a press of the outer dialog is this one's now.
+        const bool own = inner_->TakeCancel();
+        const bool c = (outer_ && outer_->TakeCancel()) || own;
         if (c) *pressed_ = true;
         return c;
     }
 
 private:
     std::unique_ptr<ProgressView> inner_;
+    CProgressDialog* outer_;
     bool* pressed_;
 };
 
-CancelWatch::CancelWatch() : inner_(Ctx().hosts.progress) {
+CancelWatch::CancelWatch(CProgressDialog* outer) : inner_(Ctx().hosts.progress), outer_(outer) {
     if (inner_) Ctx().hosts.progress = this;
 }
 
@@ -102,7 +111,7 @@ CancelWatch::~CancelWatch() {
 std::unique_ptr<ProgressView> CancelWatch::Create() {
     std::unique_ptr<ProgressView> view = inner_->Create();
     if (!view) return nullptr;
-    return std::make_unique<View>(std::move(view), &pressed_);
+    return std::make_unique<View>(std::move(view), outer_, &pressed_);
 }
 
 }  // namespace engine

@@ -28,6 +28,9 @@ public:
     void StepIt();
     // True once per press of Cancel.
     bool CheckCancel();
+    // The same, without dispatching window events: asked by the dialogs of a
+    // scan that runs inside this dialog's run, which dispatch them.
+    bool TakeCancel();
 
     int Position() const { return position_; }
     const std::string& PercentText() const { return percentText_; }
@@ -49,9 +52,12 @@ private:
 
 // Notices a Cancel pressed in any progress dialog made while it lives, the
 // walker's own among them: the walk then returns as if it had ended.
+// Watching for the dialog of a run that holds such scans (a batch), it has
+// each of their dialogs report that one's Cancel as its own: the running
+// scan ends at it, whichever of the two dialogs the person pressed.
 class CancelWatch final : public ProgressHost {
 public:
-    CancelWatch();
+    explicit CancelWatch(CProgressDialog* outer = nullptr);
     ~CancelWatch() override;
     CancelWatch(const CancelWatch&) = delete;
     CancelWatch& operator=(const CancelWatch&) = delete;
@@ -63,6 +69,7 @@ private:
     class View;
 
     ProgressHost* inner_;
+    CProgressDialog* outer_;
     bool pressed_ = false;
 };
 

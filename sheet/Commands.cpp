@@ -221,13 +221,24 @@ void Commands::RunBatch(const std::vector<std::string>& paths, const BatchChoice
         progress.SetRange(0, static_cast<int>(paths.size()));
         progress.SetStep(1);
     }
+    // The scans of each document pump the batch's dialog: through the watch
+    // a Cancel pressed there ends the scan that runs, as a Cancel in the
+    // scan's own dialog does, and either ends the batch.
+    const engine::CancelWatch watch(&progress);
+    // The first document the batch leaves as it was: none while it runs on.
+    size_t stoppedAt = paths.size();
     for (size_t i = 0; run && i < paths.size(); ++i) {
-        if (i > 0 && progress.CheckCancel()) break;
+        if (i > 0 && (watch.Pressed() || progress.CheckCancel())) {
+            stoppedAt = i;
+            break;
+        }
         const std::string& path = paths[i];
         sheet_.LoadDocument(path, false);
+        // A document whose check was cancelled as it loaded goes no further.
+        bool finished = !watch.Pressed();
         if (sheet_.Document()) {
-            if (choice.listCorruption) pages.InfoBatchStep();
-            if (choice.AnyRepair()) {
+            if (finished && choice.listCorruption) pages.InfoBatchStep();
+            if (finished && choice.AnyRepair()) {
                 job.repairCorruption = choice.repairCorruption;
                 job.removeUnusedStyles = choice.removeStyles;
                 job.removeUndo = choice.removeUndo;
@@ -241,10 +252,22 @@ void Commands::RunBatch(const std::vector<std::string>& paths, const BatchChoice
                 pages.SetNewFileName(output);
                 pages.ShowRepairMembers();
                 pages.RunRepair();
+                // A repair that ended at the Cancel wrote nothing; one that
+                // wrote its output before the press keeps it.
+                finished = !job.cancelled;
             }
             sheet_.UnloadDocument();
         }
+        if (!finished || watch.Pressed()) {
+            stoppedAt = finished ? i + 1 : i;
+            break;
+        }
         progress.StepIt();
+    }
+    if (stoppedAt < paths.size() || watch.Pressed()) {
+        pages.AddBatchLine(engine::Text(engine::Msg::BatchCanceled), choice.AnyRepair());
+        for (size_t i = stoppedAt; i < paths.size(); ++i)
+            pages.AddBatchLine(engine::Format<engine::Msg::BatchNotProcessed>(paths[i].c_str()), choice.AnyRepair());
     }
 
     sheet_.SetBatch(false);

@@ -162,6 +162,10 @@ public:
     virtual void ClearFindings() = 0;
     virtual void ClearLog() = 0;
     virtual int InfoBatchStep() = 0;
+    // A line of the batch run's own at the end of the Information page's
+    // findings, and of the Repair page's log when `toLog`; both lists then
+    // show their last lines.
+    virtual void AddBatchLine(const std::string& text, bool toLog) = 0;
     // The hex boxes of the Prefix, Codes and Sub Document pages.
     virtual bool PageHex(int page) const = 0;
     virtual void SetPageHex(int page, bool on) = 0;

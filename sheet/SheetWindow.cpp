@@ -286,6 +286,15 @@ void SheetWindow::ClearLog() {
     if (repairPage()) repairPage()->ClearLog();
 }
 int SheetWindow::InfoBatchStep() { return infoPage() ? infoPage()->BatchStep() : 1; }
+void SheetWindow::AddBatchLine(const std::string& text, bool toLog) {
+    if (infoPage()) infoPage()->model.Append(text, 0);
+    if (repairPage()) {
+        if (toLog) repairPage()->model.Append(text, 0);
+        repairPage()->ScrollLists();  // which flushes both lists
+    } else if (infoPage()) {
+        infoPage()->model.Flush();
+    }
+}
 
 bool SheetWindow::PageHex(int index) const {
     if (index == kPrefixPage) return static_cast<CPrefixPage*>(page(index))->hexBox->isChecked();

@@ -74,6 +74,7 @@ public:
     void ClearFindings() override;
     void ClearLog() override;
     int InfoBatchStep() override;
+    void AddBatchLine(const std::string& text, bool toLog) override;
     bool PageHex(int page) const override;
     void SetPageHex(int page, bool on) override;
     int SelectedRow(int page) const override;

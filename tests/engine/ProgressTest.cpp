@@ -100,6 +100,36 @@ TEST(Progress, WorksWithoutHostAndReportsAFailedWindow) {
     EXPECT_FALSE(failed.CheckCancel());
 }
 
+// A Cancel of the dialog around a run of scans (a batch's) reaches the scan
+// that runs through the dialogs it makes, its own watch included, once; the
+// watch of the run keeps it.
+TEST(Progress, AWatchHandsTheOuterDialogsCancelToTheScanInside) {
+    ScopedContext c;
+    c.progress.cancelAfterSteps = 1;  // each view reports Cancel after one step
+    CProgressDialog outer;
+    outer.Create();
+    outer.SetRange(0, 3);
+    outer.SetStep(1);
+    const CancelWatch run(&outer);
+    {
+        CProgressDialog scan;
+        scan.Create();
+        EXPECT_FALSE(scan.CheckCancel());
+    }
+    EXPECT_FALSE(run.Pressed());
+    outer.StepIt();  // from here the outer dialog's Cancel is pressed
+    {
+        const CancelWatch scanOwn;
+        CProgressDialog scan;
+        scan.Create();
+        EXPECT_TRUE(scan.CheckCancel());
+        EXPECT_FALSE(scan.CheckCancel());
+        EXPECT_TRUE(scanOwn.Pressed());
+    }
+    EXPECT_TRUE(run.Pressed());
+    EXPECT_FALSE(outer.CheckCancel());  // taken by the scan, not told twice
+}
+
 TEST(Captions, EngineCaptionsAndUnknownIds) {
     struct Row {
         int id;

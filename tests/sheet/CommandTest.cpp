@@ -34,6 +34,7 @@
 #include "sheet/Text.h"
 #include "tests/sheet/FakeDialogs.h"
 #include "tests/sheet/Fixtures.h"
+#include "tests/sheet/RealInput.h"
 #include "tests/support/Recording.h"
 
 namespace inspector::testing {
@@ -134,6 +135,12 @@ struct CommandRig {
         window->infoPage()->model.Flush();
         std::vector<std::string> out;
         for (const auto& l : window->infoPage()->model.Lines()) out.push_back(l.text);
+        return out;
+    }
+    std::vector<std::string> Log() {
+        repair().model.Flush();
+        std::vector<std::string> out;
+        for (const auto& l : repair().model.Lines()) out.push_back(l.text);
         return out;
     }
 };
@@ -938,6 +945,28 @@ void ExpectOriginals(const BatchFolder& f) {
     for (size_t i = 0; i < f.paths.size(); ++i) EXPECT_EQ(ReadAll(f.paths[i]), f.originals[i]) << f.paths[i];
 }
 
+ino_t InodeOf(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+std::vector<std::string> FolderListing(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+int VisibleDialogs(const QString& title) {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) n += w->isVisible() && w->windowTitle() == title ? 1 : 0;
+    return n;
+}
+
+std::vector<std::string> LastLines(const std::vector<std::string>& lines, size_t n) {
+    return {lines.end() - static_cast<std::ptrdiff_t>(std::min(n, lines.size())), lines.end()};
+}
+
 TEST(Batch, TwoHundredDocumentsIntoGlimmet) {
     CommandRig r;
     r.Start();
@@ -988,6 +1017,9 @@ TEST(Batch, CancelAfterNFilesLeavesNCopies) {
     EXPECT_EQ(copies, 3);  // files 0, 1 and 3 of the first four (2 is refused)
     EXPECT_FALSE(Exists(r.dir.File("in/glimmet/doc004.qwd")));
     EXPECT_FALSE(r.sheet().Batch());
+    std::vector<std::string> expected = {"User CANCELED batch processing!"};
+    for (size_t i = 4; i < f.paths.size(); ++i) expected.push_back("File: " + f.paths[i] + "  ----- NOT processed");
+    EXPECT_EQ(LastLines(r.Info(), expected.size()), expected);
 }
 
 TEST(Batch, ReplaceExistingFilesGoesThroughTheTemporaryFileAndTouchesNothingElse) {
@@ -1035,6 +1067,155 @@ TEST(Batch, APlainFileNamedGlimmetStopsTheRun) {
     EXPECT_EQ(ReadAll(r.dir.File("in/glimmet")), "plain");
     ExpectOriginals(f);
     EXPECT_FALSE(r.sheet().Batch());
+}
+
+// Escape on a real progress dialog of a batch over three documents, while
+// the second is worked on: its own "Please Wait" (pumped by the scans of
+// the document) or the load's cross reference. The batch ends there: the
+// first keeps its result, the second and third stay as they were and are
+// named as not processed, and the window is as after a batch, so that the
+// next batch runs them all.
+TEST(Batch, ACancelWhileTheSecondIsWorkedOnEndsTheRunAndWritesNothingForIt) {
+    const struct Case {
+        const char* what;
+        bool replace;
+        const char* dialog;        // the one Escape is pressed on
+        bool inRepair;             // while the second's repair runs, else while it loads
+        const char* lastOfItsOwn;  // the second's last line before the batch's lines,
+        bool inLog;                // in the Repair page's log, else in the findings
+    } cases[] = {
+        {"Please Wait, replacing, during the repair", true, "Please Wait", true, "Repair Canceled!", true},
+        {"Please Wait, into the subdirectory, during the repair", false, "Please Wait", true, "Repair Canceled!", true},
+        {"Please Wait, replacing, during the load", true, "Please Wait", false, "User CANCELED loading!", false},
+        {"the load's cross reference, into the subdirectory", false, "Building Cross Reference", false,
+         "User CANCELED loading!", false},
+        {"the load's cross reference, replacing", true, "Building Cross Reference", false, "User CANCELED loading!",
+         false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        CommandRig r;
+        r.Start();
+        std::filesystem::create_directory(r.dir.File("in"));
+        std::vector<std::string> paths, originals;
+        std::vector<ino_t> inodes;
+        for (const char* name : {"in/a.qwd", "in/b.qwd", "in/c.qwd"}) {
+            testsupport::DocBuilder b = DamagedDoc();
+            for (int i = 0; i < 2000; ++i) b.body.Text("Hello World " + std::to_string(i));
+            paths.push_back(r.dir.File(name));
+            ASSERT_TRUE(b.WriteFile(paths.back()));
+            originals.push_back(ReadAll(paths.back()));
+            inodes.push_back(InodeOf(paths.back()));
+        }
+        auto copy = [&](size_t i) { return r.dir.File("in/glimmet/" + FileNameOf(paths[i])); };
+        r.fake().openMany = paths;
+        r.fake().batch = Choice(true, true, k.replace);
+        {
+            const EscapeOnProgressDialog escape(r.window.get(), QString::fromLatin1(k.dialog), [&] {
+                // The batch's own dialog is the only "Please Wait" up.
+                return engine::DocumentName() == paths[1] && r.repair().Running() == k.inRepair &&
+                       VisibleDialogs(QStringLiteral("Please Wait")) == 1;
+            });
+            r.window->openAction->trigger();
+            ASSERT_EQ(escape.Pressed(), 1);
+        }
+
+        // The first document's result stays.
+        if (k.replace) {
+            EXPECT_NE(InodeOf(paths[0]), inodes[0]);
+            EXPECT_NE(ReadAll(paths[0]), originals[0]);
+        } else {
+            EXPECT_EQ(ReadAll(paths[0]), originals[0]);
+            EXPECT_NE(ReadAll(copy(0)), "");
+            EXPECT_NE(ReadAll(copy(0)), originals[0]);
+        }
+        // The second and the third as they were, and nothing else written.
+        for (size_t i : {1u, 2u}) {
+            EXPECT_EQ(ReadAll(paths[i]), originals[i]) << paths[i];
+            EXPECT_EQ(InodeOf(paths[i]), inodes[i]) << paths[i];
+        }
+        if (k.replace) {
+            EXPECT_EQ(FolderListing(r.dir.File("in")), (std::vector<std::string>{"a.qwd", "b.qwd", "c.qwd"}));
+        } else {
+            EXPECT_EQ(FolderListing(r.dir.File("in")),
+                      (std::vector<std::string>{"a.qwd", "b.qwd", "c.qwd", "glimmet"}));
+            EXPECT_EQ(FolderListing(r.dir.File("in/glimmet")), std::vector<std::string>{"a.qwd"});
+        }
+
+        // The lines end on the batch's cancel and the documents it left,
+        // in the findings and, where the batch repairs, in the log.
+        const std::vector<std::string> batchLines = {"User CANCELED batch processing!",
+                                                     "File: " + paths[1] + "  ----- NOT processed",
+                                                     "File: " + paths[2] + "  ----- NOT processed"};
+        const std::vector<std::string> info = r.Info(), log = r.Log();
+        std::vector<std::string> expected = batchLines;
+        expected.insert(expected.begin(), k.lastOfItsOwn);
+        EXPECT_EQ(LastLines(k.inLog ? log : info, 4), expected);
+        EXPECT_EQ(LastLines(k.inLog ? info : log, 3), batchLines);
+        const std::string third = "File: " + paths[2] + "  ----- Date: ";
+        for (const auto* lines : {&info, &log})
+            for (const std::string& l : *lines) EXPECT_NE(l.rfind(third, 0), 0u) << l;
+        EXPECT_TRUE(r.Boxes().empty());
+
+        // As after a batch: no document, the Repair page's members back.
+        EXPECT_EQ(r.sheet().Document(), nullptr);
+        EXPECT_FALSE(r.sheet().Batch());
+        EXPECT_TRUE(r.repair().job.followDocument);
+        EXPECT_FALSE(r.repair().job.outputReplacesInput);
+        EXPECT_EQ(r.window->windowTitle(), QStringLiteral("Salvino"));
+
+        // The next batch, not cancelled, processes all three; into the
+        // subdirectory it asks before it replaces the first one's copy.
+        r.window->openAction->trigger();
+        if (k.replace) {
+            EXPECT_TRUE(r.Boxes().empty());
+        } else {
+            EXPECT_EQ(r.Boxes(),
+                      std::vector<std::string>{"File \"" + copy(0) + "\" exists.  Do you want to Replace it?"});
+        }
+        for (size_t i : {1u, 2u}) {
+            if (k.replace) {
+                EXPECT_NE(InodeOf(paths[i]), inodes[i]) << paths[i];
+                EXPECT_NE(ReadAll(paths[i]), originals[i]) << paths[i];
+            } else {
+                EXPECT_EQ(ReadAll(paths[i]), originals[i]) << paths[i];
+                EXPECT_NE(ReadAll(copy(i)), "") << copy(i);
+            }
+        }
+        for (const std::string& l : r.Info()) EXPECT_EQ(l.find("CANCELED"), std::string::npos) << l;
+        EXPECT_FALSE(r.sheet().Batch());
+    }
+}
+
+// A batch that only lists: Escape on its "Please Wait" while the second
+// document is checked ends the check and the batch; the findings say so and
+// name the two left, the log has nothing of it.
+TEST(Batch, ACancelledListOnlyBatchNamesTheDocumentsLeftInTheFindings) {
+    CommandRig r;
+    r.Start();
+    const BatchFolder f = MakeBatch(r, 2);  // a sound and a damaged document
+    std::vector<std::string> paths = f.paths;
+    testsupport::DocBuilder third = SoundDoc();
+    for (int i = 0; i < 2000; ++i) third.body.Text("Hello World " + std::to_string(i));
+    paths.push_back(r.dir.File("in/third.qwd"));
+    ASSERT_TRUE(third.WriteFile(paths.back()));
+    r.fake().openMany = paths;
+    r.fake().batch = Choice(true, false, false);
+    {
+        const EscapeOnProgressDialog escape(r.window.get(), QStringLiteral("Please Wait"),
+                                            [&] { return engine::DocumentName() == paths[1]; });
+        r.window->openAction->trigger();
+        ASSERT_EQ(escape.Pressed(), 1);
+    }
+    EXPECT_EQ(LastLines(r.Info(), 4),
+              (std::vector<std::string>{"User CANCELED loading!", "User CANCELED batch processing!",
+                                        "File: " + paths[1] + "  ----- NOT processed",
+                                        "File: " + paths[2] + "  ----- NOT processed"}));
+    for (const std::string& l : r.Log()) EXPECT_EQ(l.find("CANCELED"), std::string::npos) << l;
+    EXPECT_FALSE(Exists(r.dir.File("in/glimmet")));
+    EXPECT_EQ(r.sheet().ActivePage(), kInfoPage);
+    EXPECT_EQ(r.sheet().Document(), nullptr);
+    EXPECT_TRUE(r.Boxes().empty());
 }
 
 // A Find leaves the Codes page showing and its list filling in steps from

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -39,17 +40,30 @@ inline void DoubleClickRow(QAbstractItemView* list, int row) {
 
 // For its life the engine's progress dialogs are the window's own, and
 // Escape is pressed on the `nth` of them titled `title` to come up, as a
-// person gives up a wait.
+// person gives up a wait; or, given `when`, on the one titled `title` at the
+// first turn of the event loop at which it is up and `when` holds.
 class EscapeOnProgressDialog {
 public:
     EscapeOnProgressDialog(QWidget* window, const QString& title, int nth = 1)
+        : EscapeOnProgressDialog(window, title, nth, nullptr) {}
+    EscapeOnProgressDialog(QWidget* window, const QString& title, std::function<bool()> when)
+        : EscapeOnProgressDialog(window, title, 0, std::move(when)) {}
+    ~EscapeOnProgressDialog() { engine::Ctx().hosts.progress = before_; }
+    EscapeOnProgressDialog(const EscapeOnProgressDialog&) = delete;
+    EscapeOnProgressDialog& operator=(const EscapeOnProgressDialog&) = delete;
+
+    int Pressed() const { return pressed_; }
+
+private:
+    EscapeOnProgressDialog(QWidget* window, const QString& title, int nth, std::function<bool()> when)
         : host_(window), before_(engine::Ctx().hosts.progress) {
         engine::Ctx().hosts.progress = &host_;
-        QObject::connect(&timer_, &QTimer::timeout, [this, title, nth] {
+        QObject::connect(&timer_, &QTimer::timeout, [this, title, nth, when = std::move(when)] {
             QWidget* shown = nullptr;
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->isVisible() && w->windowTitle() == title && w->findChild<QProgressBar*>()) shown = w;
-            if (shown && !up_ && ++seen_ == nth) {
+            const bool press = shown && (when ? pressed_ == 0 && when() : !up_ && ++seen_ == nth);
+            if (press) {
                 ++pressed_;
                 QTest::keyClick(shown, Qt::Key_Escape);
             }
@@ -58,13 +72,7 @@ public:
         // Each turn of the event loop: a dialog's own pumping runs it too.
         timer_.start(0);
     }
-    ~EscapeOnProgressDialog() { engine::Ctx().hosts.progress = before_; }
-    EscapeOnProgressDialog(const EscapeOnProgressDialog&) = delete;
-    EscapeOnProgressDialog& operator=(const EscapeOnProgressDialog&) = delete;
 
-    int Pressed() const { return pressed_; }
-
-private:
     QtProgressHost host_;
     engine::ProgressHost* before_;
     QTimer timer_;
