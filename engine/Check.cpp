@@ -10,6 +10,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "engine/Captions.h"
 #include "engine/CheckState.h"
@@ -919,6 +920,9 @@ void ListPacketUsage(DocFile* f, ListTarget* target, uint32_t id, int mode) {
         PrintLine(target, Text(Problem::DocumentUsageHead));
         dialog.reset();
         const int32_t before = st.usageNumber;
+        // The walker's own cancel line is silenced with the packet sought,
+        // and a walk cut short says nothing of the uses it did not reach.
+        CancelWatch watch;
         {
             SinkSwitches seeking = switches;
             seeking.soughtId = id;
@@ -927,7 +931,8 @@ void ListPacketUsage(DocFile* f, ListTarget* target, uint32_t id, int mode) {
             rq.sink = target;
             WalkCodeStream(rq);
         }
-        if (st.usageNumber == before) PrintLine(target, NotInBodyLine(id));
+        if (watch.Pressed()) AddListLine(target, Text(Problem::Canceled));
+        else if (st.usageNumber == before) PrintLine(target, NotInBodyLine(id));
     }
 }
 
@@ -967,31 +972,42 @@ int QWFixPacketCounts(ListTarget* list) {
         e.bytes[at] = static_cast<uint8_t>(v);
         e.bytes[at + 1] = static_cast<uint8_t>(v >> 8);
     };
+    // The fixes are made on copies and said only once all are made: a Cancel
+    // on the way leaves the table and the list as they were.
+    std::vector<std::pair<uint32_t, IndexEntry>> fixed;
+    std::vector<std::string> lines;
     for (uint32_t id = 1; id < packets.size(); ++id) {
         const Tests& t = tests[id];
         if (!t.Any()) continue;
-        PacketEntry& p = packets[id];
-        IndexEntry& e = p.entry;
-        if (shown) shown->StepIt();
+        const PacketEntry& p = packets[id];
+        IndexEntry e = p.entry;
+        if (shown) {
+            shown->StepIt();
+            if (shown->CheckCancel()) return kFixCanceled;
+        }
         if (t.use) {
             // The min flag added below is a use the next check counts.
             const uint32_t v = (uint32_t{p.minUseCount} + p.countedUses + (t.needsMin ? 1 : 0)) & 0xFFFF;
             setU16(e, 2, v);
-            if (list) AddListLine(list, FixedUseLine(id, static_cast<int>(v)));
+            lines.push_back(FixedUseLine(id, static_cast<int>(v)));
         }
         if (t.hidden) {
             setU16(e, 4, p.countedHidden);
-            if (list) AddListLine(list, FixedHiddenLine(id, p.countedHidden));
+            lines.push_back(FixedHiddenLine(id, p.countedHidden));
         }
         if (t.max1) {
             e.bytes[0] = static_cast<uint8_t>(e.bytes[0] & ~kFlagMaxOneUse);
-            if (list) AddListLine(list, RemovedMax1Line(id));
+            lines.push_back(RemovedMax1Line(id));
         }
         if (t.needsMin) {
             e.bytes[0] = static_cast<uint8_t>(e.bytes[0] | kFlagMinOneUse);
-            if (list) AddListLine(list, AddedMinLine(id));
+            lines.push_back(AddedMinLine(id));
         }
+        fixed.emplace_back(id, e);
     }
+    for (const auto& [id, e] : fixed) packets[id].entry = e;
+    if (list)
+        for (const std::string& line : lines) AddListLine(list, line);
     return 1;
 }
 

@@ -79,7 +79,11 @@ void CheckTextBlockCodes(std::span<const uint8_t> block, const TextBlockScan& sc
 
 // 1 on success, 0 when memory runs out. The dialog is optional.
 int AllocateReferenceTable(uint32_t count, CProgressDialog* dialog);
-// 1; 0 when there is no table or no complete check to take the counts from.
+// QWFixPacketCounts's result when the user pressed Cancel in its dialog:
+// nothing was fixed and nothing said.
+inline constexpr int kFixCanceled = -1;
+// 1; 0 when there is no table or no complete check to take the counts from;
+// kFixCanceled.
 int QWFixPacketCounts(ListTarget* list);
 // 1 when every entry was written, else 0.
 int WriteIndex(DocFile* f, ListTarget* list);

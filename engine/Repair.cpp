@@ -620,7 +620,7 @@ int RebuildPrefixArea(RepairJob& job, DocFile* out, DocFile* in, uint32_t option
     ResetRepairState();
     // The stored counts first: an entry that needs its min-use flag gets it
     // before the removal rules read the flags.
-    if (!job.scramble && QWFixPacketCounts(job.log) == 0) return 1;
+    if (!job.scramble && QWFixPacketCounts(job.log) != 1) return 1;
     for (PacketEntry& p : packets) p.sourceOffset = p.entry.DataOffset();
 
     uint32_t running = indexPos + count * static_cast<uint32_t>(kIndexEntrySize);
@@ -869,7 +869,13 @@ int ExtractDocumentText(RepairJob& job, DocFile* out, DocFile* in) {
         RepairBox(Text(Msg::ErrorSeekingFile) + in->path);
         return 1;
     }
-    return ExtractTextBlock(out, in, job.log, 0, static_cast<uint32_t>(end)) != 0 ? 0 : 1;
+    const int r = ExtractTextBlock(out, in, job.log, 0, static_cast<uint32_t>(end));
+    if (r == kTextWalkCanceled) {
+        // The walker's own line has no list to go to here.
+        AddListLine(job.log, Text(Msg::Canceled));
+        return kTextWalkCanceled;
+    }
+    return r == 1 ? 0 : 1;
 }
 
 namespace {
@@ -1135,9 +1141,7 @@ int FinishBody(RepairJob& job, DocFile* out, uint32_t bodyAt) {
             return 1;
         }
     }
-    if (job.scramble &&
-        ScrambleTextBlock(out, job.log, bodyAt, static_cast<uint32_t>(total) - bodyAt) == 0)
-        return 1;
+    if (job.scramble && ScrambleTextBlock(out, job.log, bodyAt, static_cast<uint32_t>(total) - bodyAt) != 1) return 1;
     return 0;
 }
 

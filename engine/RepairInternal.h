@@ -22,7 +22,8 @@ void WriteFailedBox(RepairJob& job, const std::string& name);
 // False after a failed write (its box shown).
 bool ClearRemovedChildren(RepairJob& job, DocFile* out, uint32_t id);
 // Extract mode's body step: the whole input's text into the output; 0 when
-// the extraction ran to its end.
+// the extraction ran to its end, kTextWalkCanceled (after the log's line)
+// when the user cancelled it, else 1.
 int ExtractDocumentText(RepairJob& job, DocFile* out, DocFile* in);
 
 // Offsets to values. The repair mends functions front to back, so offsets

@@ -21,8 +21,10 @@
 #include "engine/EngineContext.h"
 #include "engine/Format.h"
 #include "engine/OutputSink.h"
+#include "engine/Progress.h"
 #include "engine/Repair.h"
 #include "engine/RepairInternal.h"
+#include "engine/TextOps.h"
 #include "platform/storage/CompoundFile.h"
 #include "platform/storage/ReplaceFile.h"
 
@@ -321,14 +323,49 @@ bool WriteFailed(RepairJob& job, bool inPlace) {
     return false;
 }
 
+// How the run's passes ended.
+enum class Passes { Done, Failed, Cancelled };
+
+// The findings list as it stood before the check of the copy: a copy that
+// is never written has no findings to show, and its check may have merged
+// a damage line into the list's last line.
+class FindingsMark {
+public:
+    explicit FindingsMark(ListTarget* list) : list_(list) {
+        if (!list_ || list_->Size() == 0) return;
+        size_ = list_->Size();
+        lastText_ = list_->Text(size_ - 1);
+        lastTag_ = list_->Tag(size_ - 1);
+        lastOffset_ = list_->FileOffset(size_ - 1);
+    }
+    void TakeBack() const {
+        if (!list_) return;
+        while (list_->Size() > size_) list_->RemoveLast();
+        if (size_ == 0 || list_->Size() != size_) return;
+        if (list_->Text(size_ - 1) == lastText_ && list_->Tag(size_ - 1) == lastTag_) return;
+        list_->RemoveLast();
+        list_->AppendAt(lastText_, lastTag_, lastOffset_);
+    }
+
+private:
+    ListTarget* list_;
+    size_t size_ = 0;
+    std::string lastText_;
+    uint32_t lastTag_ = 0;
+    int64_t lastOffset_ = kNoFileOffset;
+};
+
 // The run's passes into the output: the extraction, or the check of the
 // input, the prefix area, the body, the check of the copy and its index.
-// False when one failed (after its box) or the check was cancelled.
-bool RunPasses(RepairJob& job, DocFile* out, DocFile* in, bool inPlace, PhaseClock& clock) {
-    if (job.extract) return CopyHeader(job, out, in) == 0 && ExtractDocumentText(job, out, in) == 0;
+// A Cancel in any dialog they show (`watch`) ends them.
+Passes RunPasses(RepairJob& job, DocFile* out, DocFile* in, bool inPlace, PhaseClock& clock, const CancelWatch& watch) {
+    if (job.extract) {
+        if (CopyHeader(job, out, in) != 0) return Passes::Failed;
+        const int r = ExtractDocumentText(job, out, in);
+        return r == 0 ? Passes::Done : r == kTextWalkCanceled ? Passes::Cancelled : Passes::Failed;
+    }
     EngineContext& c = Ctx();
     const uint32_t options = job.Options();
-    bool ok = true;
     // The run's own full check of the file it reads: never the tables
     // some earlier operation left.
     c.doc.packets.clear();
@@ -337,18 +374,20 @@ bool RunPasses(RepairJob& job, DocFile* out, DocFile* in, bool inPlace, PhaseClo
     c.check.complete = false;
     RunDocumentCheck(in, SilentTarget());
     clock.Done("check");
+    if (watch.Pressed()) return Passes::Cancelled;
     if (!c.check.complete) {
         AddListLine(job.log, Text(Msg::RepairCanceled));
-        job.cancelled = c.check.cancelled;
-        ok = false;
+        return Passes::Failed;
     }
-    ok = ok && CopyHeader(job, out, in) == 0 && RebuildPrefixArea(job, out, in, options) == 0;
+    bool ok = CopyHeader(job, out, in) == 0 && RebuildPrefixArea(job, out, in, options) == 0;
     clock.Done("prefix");
+    if (watch.Pressed()) return Passes::Cancelled;
     ok = ok && CopyDocumentBody(job, out, in, options) == 0;
     clock.Done("body");
+    if (watch.Pressed()) return Passes::Cancelled;
     // The copy goes to the file while it is checked from memory.
     if (ok && BeginFlushDocFile(out) != 0) ok = WriteFailed(job, inPlace);
-    if (!ok) return false;
+    if (!ok) return Passes::Failed;
     // The copy is checked as the document it is now.
     c.doc.packets.clear();
     c.check.refs.clear();
@@ -356,14 +395,23 @@ bool RunPasses(RepairJob& job, DocFile* out, DocFile* in, bool inPlace, PhaseClo
     const int32_t length = SeekDocFile(out, 0, 2);
     c.doc.dataLength = length > 0 ? static_cast<uint32_t>(length) : 0;
     ListTarget* report = job.findings ? job.findings : SilentTarget();
+    const FindingsMark before(job.findings);
     if (RecheckDocument(out, report) == 0) ok = false;
     clock.Done("recheck");
+    if (watch.Pressed()) {
+        before.TakeBack();
+        return Passes::Cancelled;
+    }
     if (ok && FlushDocFile(out) != 0) ok = WriteFailed(job, inPlace);
     clock.Done("write");
     if (ok && !job.scramble && c.check.complete)
         ok = QWFixPacketCounts(job.log) == 1 && WriteIndex(out, job.log) == 1;
     clock.Done("index");
-    return ok;
+    if (watch.Pressed()) {
+        before.TakeBack();
+        return Passes::Cancelled;
+    }
+    return ok ? Passes::Done : Passes::Failed;
 }
 
 // Puts the finished output in place of its target. False when that failed
@@ -417,11 +465,15 @@ int RepairDocument(RepairJob& job) {
     auto release = [&] {
         c.doc.header = savedHeader;
         c.doc.dataLength = savedLength;
-        c.doc.packets.clear();
-        c.check.refs.clear();
-        c.check.ranges.clear();
-        c.check.complete = false;
-        c.doc.changed = true;
+        // An extraction changes no table; the next one reads the document's
+        // functions by the same table as the first.
+        if (!job.extract) {
+            c.doc.packets.clear();
+            c.check.refs.clear();
+            c.check.ranges.clear();
+            c.check.complete = false;
+            c.doc.changed = true;
+        }
         if (opened) CloseDocFile(opened);
         job.outputReplacesInput = replaces;
         ResetRepairState();
@@ -450,7 +502,16 @@ int RepairDocument(RepairJob& job) {
     const bool inPlace = job.inPlace;
     if (job.scramble) job.inPlace = false;
 
-    bool ok = RunPasses(job, out, in, inPlace, clock);
+    // A Cancel anywhere in the run ends it as cancelled: nothing written,
+    // nothing loaded.
+    const CancelWatch watch;
+    const Passes passes = RunPasses(job, out, in, inPlace, clock, watch);
+    if (passes == Passes::Cancelled) {
+        // The extraction's walk has said it was cancelled.
+        if (!job.extract) AddListLine(job.log, Text(Msg::RepairCanceled));
+        job.cancelled = true;
+    }
+    bool ok = passes == Passes::Done;
     if (ok)
         ok = CommitRun(job, out, inPlace);
     else

@@ -80,19 +80,21 @@ private:
     size_t length_ = 0;
 };
 
-// A walk of a block for its text: the scramble and the extraction.
+// A walk of a block for its text: the scramble and the extraction. The
+// walker ends a cancelled walk as it ends a whole one; its dialog tells.
 int WalkBlock(DocFile* f, CodeWalkRequest rq) {
     const int32_t at = SeekDocFile(f, 0, 1);
     if (at < 0) {
         SeekFailedBox();
         return 0;
     }
+    const CancelWatch watch;
     WalkCodeStream(rq);
     if (SeekDocFile(f, at, 0) != at) {
         SeekFailedBox();
         return 0;
     }
-    return 1;
+    return watch.Pressed() ? kTextWalkCanceled : 1;
 }
 
 CodeWalkRequest BlockRequest(DocFile* f, uint32_t offset, uint32_t size) {

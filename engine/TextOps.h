@@ -83,7 +83,10 @@ int32_t DescribeCodeAt(DocFile* f, ListTarget* target, uint32_t start, int64_t f
 // text; 1 when the walk failed; kSearchCanceled when the user cancelled it.
 int32_t SearchDocumentText(DocFile* f, uint32_t start, uint32_t length, const char* text,
                            bool caseSensitive);
-// 1; 0 when the file position could not be kept.
+// What the scramble and the extraction of a block give when the user
+// cancelled the walk at its progress dialog: the block was not done whole.
+inline constexpr int kTextWalkCanceled = -1;
+// 1; 0 when the file position could not be kept; kTextWalkCanceled.
 int ScrambleTextBlock(DocFile* f, ListTarget* results, uint32_t offset, uint32_t size);
 int ExtractTextBlock(DocFile* target, DocFile* f, ListTarget* results, uint32_t offset,
                      uint32_t size);

@@ -19,6 +19,7 @@
 #include "tests/support/DocBuilder.h"
 #include "tests/support/OpenDoc.h"
 #include "tests/support/Recording.h"
+#include "tests/support/RepairDocs.h"
 
 using namespace engine;
 using testsupport::Body;
@@ -725,6 +726,34 @@ TEST(CheckFix, FixedCountsWrittenAndCheckedAgainAreSound) {
     EXPECT_TRUE(ctx.list.lines.empty()) << ctx.list.Texts()[0];
 }
 
+// Cancel in the fix's dialog after its first packet: the table keeps its
+// stored counts and the list gets no line, not even of the packets whose
+// fix was worked out before the Cancel.
+TEST(CheckFix, ACancelFixesNothingAndSaysNothing) {
+    ScopedContext ctx;
+    Doc doc(WrongCounts());
+    Check(doc, ctx);
+    auto entries = [] {
+        std::vector<std::vector<uint8_t>> all;
+        for (const PacketEntry& p : Ctx().doc.packets)
+            all.emplace_back(std::begin(p.entry.bytes), std::end(p.entry.bytes));
+        return all;
+    };
+    const auto stored = entries();
+    ctx.list.lines.clear();
+    ctx.progress.cancelAfterSteps = 1;
+    EXPECT_EQ(QWFixPacketCounts(&ctx.list), kFixCanceled);
+    EXPECT_EQ(entries(), stored);
+    EXPECT_TRUE(ctx.list.lines.empty()) << ctx.list.Texts()[0];
+    EXPECT_TRUE(ctx.messages.boxes.empty());
+    EXPECT_EQ(ctx.progress.live, 0);
+    // Not cancelled, the same fix is made whole.
+    ctx.progress.cancelAfterSteps = -1;
+    EXPECT_EQ(QWFixPacketCounts(&ctx.list), 1);
+    EXPECT_NE(entries(), stored);
+    EXPECT_GE(ctx.list.lines.size(), 3u);
+}
+
 TEST(CheckFix, RecheckReadsTheIndexAgainOnlyWhenTheDocumentChanged) {
     ScopedContext ctx;
     Doc doc(Sound());
@@ -760,3 +789,33 @@ TEST(CheckFix, WriteIndexReportsEveryFailedWrite) {
 }
 
 }  // namespace
+
+// ---- The usage list of one packet ------------------------------------------
+
+// Both uses lie at the end of a long body. A walk cancelled before them
+// ends the list with the cancel line and judges nothing; the next list,
+// not cancelled, finds both.
+TEST(CheckUsage, ACancelledBodyWalkSaysNothingOfUsesItDidNotReach) {
+    ScopedContext ctx;
+    Doc doc(testsupport::UsedAtTheEndDocument());
+    auto contains = [&](const char* text) {
+        for (const std::string& l : ctx.list.Texts())
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    };
+    ctx.progress.cancelAfterSteps = 3;
+    ListPacketUsage(doc.file, &ctx.list, 2, kModeDecoded);
+    ASSERT_FALSE(ctx.list.lines.empty());
+    EXPECT_EQ(ctx.list.Texts().back(), "User CANCELED loading!");
+    EXPECT_FALSE(contains("is NOT referenced the main document body"));
+    EXPECT_FALSE(contains("Font Face Change"));
+    EXPECT_EQ(ctx.progress.live, 0);
+
+    ctx.list.lines.clear();
+    ctx.progress.cancelAfterSteps = -1;
+    ListPacketUsage(doc.file, &ctx.list, 2, kModeDecoded);
+    EXPECT_TRUE(contains(" 1) Font Face Change"));
+    EXPECT_TRUE(contains(" 2) Font Face Change"));
+    EXPECT_FALSE(contains("is NOT referenced the main document body"));
+    EXPECT_FALSE(contains("CANCELED"));
+}

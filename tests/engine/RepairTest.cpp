@@ -6,6 +6,7 @@
 #include "engine/Repair.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Captions.h"
 #include "engine/Check.h"
 #include "engine/CheckState.h"
 #include "engine/DocFile.h"
@@ -23,6 +25,7 @@
 #include "tests/support/DocBuilder.h"
 #include "tests/support/OpenDoc.h"
 #include "tests/support/Recording.h"
+#include "tests/support/RepairDocs.h"
 #include "tests/support/RepairJobs.h"
 
 using namespace engine;
@@ -545,6 +548,155 @@ TEST(RepairOutput, CompoundDocumentKeepsItsOtherStreams) {
         EXPECT_EQ(Verdict(job.outputName), "No Corruption Found");
         std::vector<std::string> expected = {"doc.qwd", "out.qwd"};
         EXPECT_EQ(dir.Entries(), expected);
+    }
+}
+
+// ---- A cancelled run ---------------------------------------------------------
+
+// A file as the user has it: its bytes and the inode that holds them. None
+// when there is no file.
+struct FileState {
+    std::vector<uint8_t> bytes;
+    ino_t inode = 0;
+    bool exists = false;
+    static FileState Of(const std::string& path) {
+        FileState s;
+        struct stat st {};
+        if (stat(path.c_str(), &st) != 0) return s;
+        s.exists = true;
+        s.inode = st.st_ino;
+        s.bytes = ReadFileBytes(path);
+        return s;
+    }
+    bool operator==(const FileState&) const = default;
+};
+
+// Cancel at the first look of the `nth` dialog captioned `caption` from now on.
+void CancelIn(ScopedContext& c, int caption, int nth) {
+    c.progress.cancelTitle = Caption(caption);
+    c.progress.cancelNth = nth;
+    c.progress.cancelAfterSteps = 0;
+}
+
+void NoCancel(ScopedContext& c) {
+    c.progress.cancelTitle.clear();
+    c.progress.cancelAfterSteps = -1;
+}
+
+enum class Output { NewFile, Existing, InPlace };
+
+void Aim(Fixture& f, Output output) {
+    if (output == Output::Existing) {
+        ASSERT_TRUE(testsupport::WriteFileBytes(f.job.outputName, Bytes("old")));
+    }
+    if (output == Output::InPlace) {
+        f.job.outputName = f.doc.path;
+        f.job.outputReplacesInput = true;
+    }
+}
+
+// What a repair of the document gives when nothing is cancelled.
+std::vector<uint8_t> Repaired(const DocBuilder& b, bool scramble) {
+    Fixture f(b);
+    f.job.scramble = scramble;
+    f.job.repairCorruption = f.job.removeUndo = f.job.removeUnusedStyles = !scramble;
+    f.Run();
+    return ReadFileBytes(f.job.outputName);
+}
+
+// A Cancel in any dialog of a repair or a scramble (the check of the
+// document, the count fix before the layout, the check of the copy, the fix
+// after it) ends the run as cancelled: nothing written over, no temporary
+// left, nothing loaded, the findings list as it was; and the next run gives
+// what a run after a fresh open gives.
+TEST(RepairCancel, ACancelInAnyDialogOfTheRunWritesAndLoadsNothing) {
+    const struct Row {
+        const char* dialog;
+        int caption;
+        int nth;
+        bool scramble;
+    } rows[] = {
+        {"document, pass 1", kCaptionErrorsPass1, 1, false},
+        {"document, pass 2", kCaptionErrorsPass2, 1, false},
+        {"document, cross reference", kCaptionCrossReference, 1, false},
+        {"count fix before the layout", kCaptionFixingPrefixCounts, 1, false},
+        {"copy, its index read again", kCaptionScanningPrefixPackets, 1, false},
+        {"copy, pass 1", kCaptionErrorsPass1, 2, false},
+        {"copy, pass 2", kCaptionErrorsPass2, 2, false},
+        {"copy, cross reference", kCaptionCrossReference, 2, false},
+        {"count fix of the copy", kCaptionFixingPrefixCounts, 2, false},
+        {"scramble, document's cross reference", kCaptionCrossReference, 1, true},
+        {"scramble, copy's index read again", kCaptionScanningPrefixPackets, 1, true},
+        {"scramble, copy's cross reference", kCaptionCrossReference, 2, true},
+    };
+    const DocBuilder doc = testsupport::EveryDialogDocument();
+    const std::vector<uint8_t> repaired = Repaired(doc, false), scrambled = Repaired(doc, true);
+    for (const Row& row : rows) {
+        for (Output output : {Output::NewFile, Output::Existing, Output::InPlace}) {
+            // The Scramble command never writes over the document.
+            if (row.scramble && output == Output::InPlace) continue;
+            SCOPED_TRACE(std::string(row.dialog) + ", output " + std::to_string(static_cast<int>(output)));
+            Fixture f(doc);
+            f.job.scramble = row.scramble;
+            f.job.repairCorruption = f.job.removeUndo = f.job.removeUnusedStyles = !row.scramble;
+            Aim(f, output);
+            f.c.defaultList.Append("earlier finding", kTagPacket + 1);
+            const std::vector<std::string> findings = f.c.defaultList.Texts();
+            const FileState document = FileState::Of(f.doc.path), existing = FileState::Of(f.job.outputName);
+            const std::vector<std::string> folder = f.doc.dir.Entries();
+
+            CancelIn(f.c, row.caption, row.nth);
+            EXPECT_EQ(f.Run(), 1);
+            EXPECT_TRUE(f.job.cancelled);
+            const std::vector<std::string> log = f.Log();
+            EXPECT_EQ(std::count(log.begin(), log.end(), "Repair Canceled!"), 1);
+            EXPECT_EQ(log.back(), "Repair Canceled!");
+            EXPECT_TRUE(f.host.loaded.empty());
+            EXPECT_EQ(FileState::Of(f.doc.path), document);
+            EXPECT_EQ(FileState::Of(f.job.outputName), output == Output::InPlace ? document : existing);
+            EXPECT_EQ(f.doc.dir.Entries(), folder);
+            EXPECT_EQ(f.c.defaultList.Texts(), findings);
+            EXPECT_EQ(Ctx().doc.file, f.doc.file);  // the document stays open
+            EXPECT_TRUE(f.c.messages.boxes.empty());
+
+            NoCancel(f.c);
+            EXPECT_EQ(f.Run(), 1);
+            EXPECT_FALSE(f.job.cancelled);
+            EXPECT_EQ(ReadFileBytes(f.job.outputName), row.scramble ? scrambled : repaired);
+        }
+    }
+}
+
+// The extraction's walk is cancelled in its own dialog: no text file, not
+// over a file the user agreed to replace either, and the log says the walk
+// was cancelled.
+TEST(RepairCancel, ACancelledExtractionWritesNoText) {
+    const DocBuilder doc = testsupport::UsedAtTheEndDocument();
+    for (Output output : {Output::NewFile, Output::Existing}) {
+        SCOPED_TRACE(static_cast<int>(output));
+        Fixture f(doc);
+        f.job.extract = true;
+        f.job.outputName = f.doc.dir.File("out.txt");
+        Aim(f, output);
+        const FileState document = FileState::Of(f.doc.path), existing = FileState::Of(f.job.outputName);
+        const std::vector<std::string> folder = f.doc.dir.Entries();
+
+        f.c.progress.cancelTitle = Caption(kCaptionPleaseWait);
+        f.c.progress.cancelAfterSteps = 1;
+        EXPECT_EQ(f.Run(), 1);
+        EXPECT_TRUE(f.job.cancelled);
+        EXPECT_FALSE(f.job.textWritten);
+        EXPECT_EQ(f.Log().back(), "User CANCELED loading!");
+        EXPECT_FALSE(f.Logged("Repair Canceled!"));
+        EXPECT_EQ(FileState::Of(f.doc.path), document);
+        EXPECT_EQ(FileState::Of(f.job.outputName), existing);
+        EXPECT_EQ(f.doc.dir.Entries(), folder);
+
+        NoCancel(f.c);
+        EXPECT_EQ(f.Run(), 1);
+        EXPECT_TRUE(f.job.textWritten);
+        // Every run of text on a line: 201000 letters in lines of 102.
+        EXPECT_EQ(ReadFileBytes(f.job.outputName).size(), 201000u + 2 * (1961u + 10u));
     }
 }
 

@@ -185,6 +185,25 @@ TEST(ExtractTextBlock, OldLayoutOfAnotherFile) {
     CloseDocFile(f);
 }
 
+// The walker ends a cancelled walk as it ends a whole one; the extraction
+// tells them apart, and keeps the file position either way.
+TEST(ExtractTextBlock, ACancelledWalkIsToldFromAWholeOne) {
+    ScopedContext c;
+    Doc d(Body().Text(std::string(30000, 'q')));
+    ScopedTempDir dir;
+    DocFile* target = OpenDocFile(dir.File("out.txt"), kOpenRead | kOpenWrite | kOpenCreate);
+    ASSERT_NE(target, nullptr);
+    ASSERT_EQ(SeekDocFile(d.file, 7, 0), 7);
+    c.progress.cancelAfterSteps = 2;
+    EXPECT_EQ(ExtractTextBlock(target, d.file, &c.list, d.body, d.Size() - d.body), kTextWalkCanceled);
+    EXPECT_EQ(SeekDocFile(d.file, 0, 1), 7);
+    c.progress.cancelAfterSteps = -1;
+    EXPECT_EQ(ExtractTextBlock(target, d.file, &c.list, d.body, d.Size() - d.body), 1);
+    EXPECT_EQ(SeekDocFile(d.file, 0, 1), 7);
+    CloseDocFile(target);
+    EXPECT_EQ(c.progress.created, 2);
+}
+
 TEST(ExtractTextBlock, AFailedSeekIsReported) {
     ScopedContext c;
     Doc d(Body().Text("x"));

@@ -106,6 +106,10 @@ public:
     void SetTitle(const std::string& title) override {
         host_.captions.push_back(title);
         host_.log_->Add({'P', {}, 0, title});
+        if (!host_.cancelTitle.empty() && title == host_.cancelTitle) {
+            ++host_.titled_;
+            chosen_ = host_.cancelNth == 0 || host_.titled_ == host_.cancelNth;
+        }
     }
     void SetRange(int, int) override {}
     void SetPosition(int pos) override {
@@ -119,6 +123,7 @@ public:
     }
     bool TakeCancel() override {
         if (pressed_ || host_.cancelAfterSteps < 0 || steps_ < host_.cancelAfterSteps) return false;
+        if (!host_.cancelTitle.empty() && !chosen_) return false;
         pressed_ = true;
         return true;
     }
@@ -127,6 +132,7 @@ private:
     RecordingProgress& host_;
     bool initialised_ = false;
     bool pressed_ = false;
+    bool chosen_ = false;  // titled as the host's cancelTitle asks
     int steps_ = 0;
 };
 

@@ -144,6 +144,10 @@ public:
 
     // Cancel is pressed once the view has taken this many steps (-1: never).
     int cancelAfterSteps = -1;
+    // When set, only in views titled so, and of those only in the
+    // `cancelNth`-th to be titled (0: in each).
+    std::string cancelTitle;
+    int cancelNth = 0;
     // Run at every pump of a view, as a window's dialog serves the event
     // loop there (none: nothing runs).
     std::function<void()> onPump;
@@ -158,6 +162,7 @@ private:
     friend class RecordingProgressView;
     EventLog own_;
     EventLog* log_;
+    int titled_ = 0;  // views titled `cancelTitle` so far
 };
 
 class RecordingMessages final : public engine::MessageService {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 namespace testsupport {
 
@@ -17,6 +18,36 @@ DocBuilder SmallDamagedDocument() {
     box.blocks = {block};
     const uint16_t boxId = b.Add(box);
     b.body.Raw({0xFF, 0x41}).Var(Func(0xD4, 0x06, {fontId, undoId})).Text("Hello").Var(Func(0xDF, 0x00, {boxId}));
+    return b;
+}
+
+namespace {
+// `count` letters without a blank: runs the walker cuts for length only.
+std::string Letters(size_t count) {
+    std::string s(count, 'a');
+    for (size_t i = 0; i < count; ++i) s[i] = static_cast<char>((i % 52 < 26 ? 'a' : 'A') + i % 26);
+    return s;
+}
+}  // namespace
+
+DocBuilder EveryDialogDocument() {
+    DocBuilder b;
+    const uint16_t font = b.Add(FontPacket("Courier"));
+    b.Add(ParentPacket(0x31, {font}));
+    Packet used = WithData(0x30, {'u', 's', 'e', 'd'});
+    used.useCount = 3;
+    const uint16_t usedId = b.Add(used);
+    const uint16_t undo = b.Add(WithData(0x77, {'u', 'n', 'd', 'o'}));
+    while (b.EntryCount() < 200) b.AddAvailable();
+    b.body.Raw({0xFF, 0x41}).Var(Func(0xD4, 0x06, {usedId, undo, font})).Text("Hello").Text(Letters(24000));
+    return b;
+}
+
+DocBuilder UsedAtTheEndDocument() {
+    DocBuilder b;
+    b.Add(WithData(0x30, {'s', 't', 'y', 'l', 'e'}));
+    const uint16_t font = b.Add(WithData(0x25, {'f', 'o', 'n', 't'}));
+    b.body.Text(Letters(200000)).Var(Func(0xD4, 0x1A, {font})).Text(Letters(1000)).Var(Func(0xD4, 0x1A, {font}));
     return b;
 }
 

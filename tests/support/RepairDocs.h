@@ -20,4 +20,18 @@ DocBuilder MakeRepairDocument(size_t megabytes, bool dense, int damaged = 1000);
 // for the caller to add text.
 DocBuilder SmallDamagedDocument();
 
+// Something for each step of a repair, and long enough that every pass of
+// both checks shows its progress dialog (200 entries, 24000 bytes of text):
+// a wrong stored count (the count fix before the layout has work), an
+// unused style whose child the body uses too (the check of the copy finds
+// that child's count one too high, so the fix after it has work), an undo
+// packet named among other ids, a damaged byte.
+DocBuilder EveryDialogDocument();
+
+// Packet 2 (an initial font; packet 1 is style data) used twice, both times
+// at the end of 200000 bytes of text: a walk cancelled on the way has met
+// neither use, and an extraction cancelled on the way has most text still
+// to write.
+DocBuilder UsedAtTheEndDocument();
+
 }  // namespace testsupport

@@ -39,6 +39,8 @@ struct Options {
     int lineHeight = 10;
     uint32_t highlighted = 0xF0F0F0F0;
     int cancelAfterSteps = -1;
+    int cancelIn = 0;   // a caption id: Cancel only in dialogs with that caption
+    int cancelNth = 0;  // and of those only in the nth (0: each)
     bool noAfter = false;
     bool textBlocks = false;  // the text-block tables as K records after the operation
     std::string out;                  // where an entry point keeps its output file

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/Captions.h"
 #include "engine/Document.h"
 #include "engine/EngineContext.h"
 #include "engine/Format.h"
@@ -46,6 +47,12 @@ const std::vector<AfterPrinter>& AfterPrinters() { return AfterTable(); }
 ProbeEnv::ProbeEnv(Options o) : options(std::move(o)) {
     ctx.messages.fallback = options.answer;
     ctx.progress.cancelAfterSteps = options.cancelAfterSteps;
+    if (options.cancelIn != 0) {
+        ctx.progress.cancelTitle = engine::Caption(options.cancelIn);
+        // A dialog named and no step count given: Cancel at its first look.
+        if (options.cancelAfterSteps < 0) ctx.progress.cancelAfterSteps = 0;
+        ctx.progress.cancelNth = options.cancelNth;
+    }
     engine::Ctx().sink.highlighted = options.highlighted;
 }
 
@@ -112,6 +119,9 @@ void Help(FILE* out) {
         "  --line-height N          printed line height (default 10)\n"
         "  --highlight N            highlighted item data while printing\n"
         "  --cancel-after N         press Cancel after N progress steps\n"
+        "  --cancel-in ID           only in progress dialogs whose caption is string ID (57610 ...,\n"
+        "                           104 Please Wait); without --cancel-after at the first poll\n"
+        "  --cancel-nth K           with --cancel-in: only in the K-th dialog of that caption\n"
         "  --no-after               no packet-table and other after-operation records\n"
         "  --text-blocks            the text-block tables after the operation\n"
         "  --out FILE               keep the entry point's output file as FILE\n"
@@ -185,6 +195,12 @@ int Main(int argc, char** argv) {
                 o.highlighted = static_cast<uint32_t>(ProbeEnv::ParseInt(value()));
             } else if (opt == "--cancel-after") {
                 o.cancelAfterSteps = static_cast<int>(ProbeEnv::ParseInt(value()));
+            } else if (opt == "--cancel-in") {
+                o.cancelIn = static_cast<int>(ProbeEnv::ParseInt(value()));
+                if (*engine::Caption(o.cancelIn) == '\0') throw UsageError("--cancel-in takes a caption's string id");
+            } else if (opt == "--cancel-nth") {
+                o.cancelNth = static_cast<int>(ProbeEnv::ParseInt(value()));
+                if (o.cancelNth < 1) throw UsageError("--cancel-nth takes 1 or more");
             } else if (opt == "--no-after") {
                 o.noAfter = true;
             } else if (opt == "--text-blocks") {
@@ -207,6 +223,7 @@ int Main(int argc, char** argv) {
     } catch (const UsageError& e) {
         return Usage(e.what());
     }
+    if (o.cancelNth != 0 && o.cancelIn == 0) return Usage("--cancel-nth needs --cancel-in");
     if (i >= argc) return Usage("no entry point given");
     const std::string name = argv[i++];
     const EntryPoint* entry = nullptr;
