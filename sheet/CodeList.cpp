@@ -53,6 +53,26 @@ void CodeListModel::Clear() {
     endResetModel();
 }
 
+void CodeListModel::Swap(CodeListModel& other) {
+    beginResetModel();
+    other.beginResetModel();
+    std::swap(blocks_, other.blocks_);
+    std::swap(count_, other.count_);
+    std::swap(room_, other.room_);
+    std::swap(last_, other.last_);
+    std::swap(kept_, other.kept_);
+    std::swap(spans_, other.spans_);
+    std::swap(offsets_, other.offsets_);
+    std::swap(fieldMask_, other.fieldMask_);
+    std::swap(fieldBits_, other.fieldBits_);
+    std::swap(runHigh_, other.runHigh_);
+    std::swap(shown_, other.shown_);
+    made_.clear();
+    other.made_.clear();
+    other.endResetModel();
+    endResetModel();
+}
+
 // Before the line is counted: its place, by the run of lines whose offsets
 // share the bits above the field, or whole.
 void CodeListModel::Place(uint32_t tag, int64_t fileOffset) {
@@ -478,6 +498,23 @@ int CodeListView::RowHeight() const {
 int CodeListView::FirstVisibleRow() const { return verticalScrollBar()->value(); }
 
 int CodeListView::VisibleRows() const { return std::max(1, viewport()->height() / RowHeight()); }
+
+CodeListView::Standing CodeListView::Where() const {
+    return {FirstVisibleRow(), horizontalScrollBar()->value(), contentWidth_};
+}
+
+void CodeListView::GoBackTo(const Standing& where) {
+    contentWidth_ = where.width;
+    updateGeometries();
+    const auto put = [this, where] {
+        verticalScrollBar()->setValue(where.top);
+        horizontalScrollBar()->setValue(where.left);
+    };
+    put();
+    // The horizontal bar the width calls for comes on a later turn and
+    // takes room from the rows, which moves the end: once more then.
+    QMetaObject::invokeMethod(this, put, Qt::QueuedConnection);
+}
 
 QRect CodeListView::visualRect(const QModelIndex& index) const {
     if (!index.isValid()) return {};

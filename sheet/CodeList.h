@@ -48,6 +48,8 @@ public:
     void SetFinisher(Finisher finish) { finish_ = std::move(finish); }
 
     void Clear();
+    // Trades every line with `other`; each keeps its text maker and finisher.
+    void Swap(CodeListModel& other);
     // `fileOffset`: where the line's item lies; kNoFileOffset for a line
     // without a place.
     void AppendTag(uint32_t tag, int64_t fileOffset) {
@@ -137,6 +139,15 @@ public:
     QModelIndex indexAt(const QPoint& point) const override;
     int FirstVisibleRow() const;
     int VisibleRows() const;
+    // Where the view stands, to be put back after its model was reset:
+    // the first row shown, the column scrolled to and the width drawn.
+    struct Standing {
+        int top = 0;
+        int left = 0;
+        int width = 0;
+    };
+    Standing Where() const;
+    void GoBackTo(const Standing& where);
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;

@@ -305,6 +305,7 @@ void CCodesPage::FillCodeList() {
     details.Clear();
     needsRefill_ = false;
     selected_ = false;
+    cut_ = false;
     previous_ = previous;
     engine::DocFile* doc = sheet_.Document();
     if (!doc) {
@@ -354,7 +355,7 @@ void CCodesPage::FillCodeList() {
     EndFill();
 }
 
-void CCodesPage::StepFill(std::chrono::milliseconds budget) {
+void CCodesPage::StepFill(std::chrono::milliseconds budget, bool later) {
     if (!fill_ || fill_->Running() || stepping_) return;
     stepping_ = true;
     const bool done = fill_->Step(budget);
@@ -365,6 +366,7 @@ void CCodesPage::StepFill(std::chrono::milliseconds budget) {
         EndFill();
         return;
     }
+    if (!later) return;
     const uint64_t round = fillRound_;
     QTimer::singleShot(0, this, [this, round] { StepFillLater(round); });
 }
@@ -393,6 +395,7 @@ void CCodesPage::EndFill() {
     const bool cancelled = fill_ && fill_->Cancelled();
     fill_.reset();
     if (cancelled) codes.AppendText(engine::Text(engine::Msg::Canceled), 0);
+    cut_ = cancelled;
     codes.Flush();
     if (codes.Held() == 0) {
         codes.AppendText(filter_ ? engine::Text(engine::Msg::AllFilteredOut)
@@ -405,6 +408,66 @@ void CCodesPage::EndFill() {
         return;
     }
     SelectPlaceOrFirst(true);
+}
+
+// The fill going on, walked to its end with its dialog served between
+// steps, so that its Cancel is seen; false when that ended it.
+bool CCodesPage::RunFillToEnd() {
+    while (fill_ && !fill_->Running() && !stepping_) StepFill(kStepBudget, false);
+    return !cut_;
+}
+
+// Whether the rows before a cancel's cut reach `place`.
+bool CCodesPage::Holds(const ListPlace& place) const {
+    const size_t n = codes.Held() > 0 ? codes.Held() - 1 : 0;  // the cancel's line aside
+    if (place.by == ListPlace::By::Row) return place.at >= 0 && static_cast<size_t>(place.at) < n;
+    const auto placeOf = [this](size_t i) { return codes.FileOffset(i); };
+    return FirstRowAtOrAfter(n, placeOf, place.at) < n;
+}
+
+bool CCodesPage::Reach(const ListPlace& place, bool refill) {
+    if (!sheet_.Document()) return true;
+    if (fill_) {
+        // Begun as the page was shown: this fill is the fresh one.
+        if (refill && filter_) {
+            SetFilterOff();
+            FillCodeList();
+        }
+        return RunFillToEnd();
+    }
+    if (refill || (cut_ && !Holds(place))) return FillAgain(refill);
+    return true;
+}
+
+// The list filled anew, as when the document is opened, with its own
+// progress dialog. A cancel puts back the list as it was, its filter, the
+// row selected and where it was scrolled to.
+bool CCodesPage::FillAgain(bool unfiltered) {
+    const int selected = SelectedCodeRow();
+    const CodeListView::Standing where = codeList->Where();
+    const bool filter = filter_;
+    const bool cut = cut_;
+    const int mode = fillMode_;
+    const std::array<uint32_t, 2> masks = fillMasks_;
+    const uint32_t end = fillEnd_;
+    CodeListModel before;
+    before.Swap(codes);
+    if (unfiltered) SetFilterOff();
+    FillCodeList();
+    if (RunFillToEnd()) return true;
+
+    codes.Swap(before);
+    filter_ = filter;
+    filterBox->setChecked(filter);
+    cut_ = cut;
+    fillMode_ = mode;
+    fillMasks_ = masks;
+    fillEnd_ = end;
+    previous_.reset();
+    selected_ = true;
+    if (!SelectListRow(codeList, selected, false)) ShowCodeDetail();
+    codeList->GoBackTo(where);
+    return false;
 }
 
 void CCodesPage::SelectPlaceOrFirst(bool done) {

@@ -36,6 +36,7 @@ public:
     size_t RowCount() const override { return codes.Size(); }
     uint32_t RowTag(size_t row) const override { return codes.Tag(row); }
     int64_t FileOffset(size_t row) const override { return codes.FileOffset(row); }
+    bool Reach(const ListPlace& place, bool refill) override;
 
     // Red damage, blue packet references (blue wins), only packet
     // references underlined, struck out inside undo areas.
@@ -72,7 +73,11 @@ private:
     std::array<uint32_t, 2> Masks(bool graphics) const;
     uint32_t Base() const;
     void FillCodeList();
-    void StepFill(std::chrono::milliseconds budget);
+    // `later`: the next step is taken from the event loop.
+    void StepFill(std::chrono::milliseconds budget, bool later = true);
+    bool RunFillToEnd();
+    bool FillAgain(bool unfiltered);
+    bool Holds(const ListPlace& place) const;
     void StepFillLater(uint64_t round);
     void EndFill();
     void StopFill();
@@ -99,6 +104,7 @@ private:
     std::optional<int64_t> previous_;
     bool selected_ = false;
     bool stepping_ = false;
+    bool cut_ = false;  // a cancel ended the fill: the list ends with the line that says so
     uint64_t fillRound_ = 0;
     int fillMode_ = 0;
     std::array<uint32_t, 2> fillMasks_{};

@@ -418,12 +418,8 @@ void Commands::Find() {
     // Active before its rows are read: a page that is not shown refills later.
     sheet_.SetActivePage(kCodesPage);
     if (fresh) codes->SelectItem(0);
-    if (codes->FilterOn()) {
-        codes->SetFilterOff();
-        sheet_.RefreshPage(kCodesPage, kUpdateDocument);
-    }
-    const size_t row = FirstRowAtOrAfter(codes->RowCount(), [codes](size_t i) { return codes->FileOffset(i); }, hit);
-    sheet_.PushHistory(static_cast<uint32_t>(kind), value, static_cast<uint32_t>(row));
+    // The list unfiltered, and whole past the hit, before its row is taken.
+    sheet_.PushHistoryToHit(static_cast<uint32_t>(kind), value, hit);
 }
 
 std::string Commands::Source() const {

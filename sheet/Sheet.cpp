@@ -310,18 +310,30 @@ size_t FirstRowAtOrAfter(size_t count, const std::function<int64_t(size_t)>& pla
     return lo;
 }
 
-uint32_t CTabSheet::CodeRowAtOrAfter(int64_t offset) const {
-    const SheetPage* codes = Page(kCodesPage);
-    if (!codes || offset < 0) return 0;
-    const size_t n = codes->RowCount();
-    const size_t row = FirstRowAtOrAfter(n, [codes](size_t i) { return codes->FileOffset(i); }, offset);
-    return row < n ? static_cast<uint32_t>(row) : 0;
+uint32_t CTabSheet::RowOf(const SheetPage& page, const ListPlace& place) const {
+    if (place.by == ListPlace::By::Row) return static_cast<uint32_t>(place.at);
+    const size_t n = page.RowCount();
+    size_t row = n;
+    if (place.at >= 0) {
+        const auto placeOf = [&page](size_t i) { return page.FileOffset(i); };
+        row = FirstRowAtOrAfter(n, placeOf, place.at);
+        if (place.by == ListPlace::By::Offset && row < n && page.FileOffset(row) != place.at) row = n;
+    }
+    if (row < n) return static_cast<uint32_t>(row);
+    return place.firstWhenNone ? 0 : static_cast<uint32_t>(n);
 }
 
-uint32_t CTabSheet::CodeRowAt(int64_t offset) const {
-    const SheetPage* codes = Page(kCodesPage);
-    const uint32_t row = CodeRowAtOrAfter(offset);
-    return codes && row < codes->RowCount() && codes->FileOffset(row) == offset ? row : 0;
+void CTabSheet::SelectOnList(int role, bool activate, const ListPlace& place, bool refill,
+                             const std::function<void()>& record) {
+    SheetPage* page = Page(role);
+    if (activate) SetActivePage(role);
+    if (!page) {
+        record();
+        return;
+    }
+    if (!page->Reach(place, refill)) return;
+    record();
+    page->SelectItem(RowOf(*page, place));
 }
 
 void CTabSheet::UpdateBack() {
@@ -329,17 +341,26 @@ void CTabSheet::UpdateBack() {
                           PageInView(profile_.RoleAt(static_cast<int>(history_.back().pageKind))));
 }
 
+std::function<void()> CTabSheet::Push(uint32_t pageKind, uint32_t value) {
+    const HistoryEntry entry{static_cast<uint32_t>(profile_.IndexOf(static_cast<int>(pageKind))), value};
+    return [this, entry] {
+        history_.push_back(entry);
+        UpdateBack();
+    };
+}
+
 void CTabSheet::PushHistory(uint32_t pageKind, uint32_t value, uint32_t target, int64_t targetOffset) {
-    history_.push_back({static_cast<uint32_t>(profile_.IndexOf(static_cast<int>(pageKind))), value});
-    UpdateBack();
+    const std::function<void()> push = Push(pageKind, value);
     const uint32_t mask = engine::Ctx().profile->tagOffsetMask;
 
     if (target & engine::kTagTextBlock) {
+        push();
         SetActivePage(kSubDocPage);
         if (SheetPage* p = Page(kSubDocPage)) p->SelectItem(target);
         return;
     }
     if (target & engine::kTagPacket) {
+        push();
         if (pageKind != kPrefixPage) SetActivePage(kPrefixPage);
         SheetPage* prefix = Page(kPrefixPage);
         if (!prefix) return;
@@ -360,25 +381,23 @@ void CTabSheet::PushHistory(uint32_t pageKind, uint32_t value, uint32_t target, 
         return;
     }
 
-    if (pageKind != kCodesPage) SetActivePage(kCodesPage);
-    SheetPage* codes = Page(kCodesPage);
-    if (!codes) return;
     // A damaged place of a document is a file offset, like a cross-reference
-    // line; in a graphics file it is a record's row.
-    const bool offset = (target & engine::Ctx().profile->tagCrossRef) ||
-                        ((target & engine::kTagDamage) && !header_.IsGraphics());
-    if (codes->FilterOn() || offset) {
-        codes->SetFilterOff();
-        RefreshPage(kCodesPage, kUpdateDocument);
-        // The line's true place, never its item data's offset bits: a
-        // cross-reference line leads to the row of its code, or the first;
-        // a damaged place to the row at or after it.
-        if (target & engine::Ctx().profile->tagCrossRef)
-            target = CodeRowAt(targetOffset);
-        else if (offset)
-            target = CodeRowAtOrAfter(targetOffset);
-    }
-    codes->SelectItem(target & mask);
+    // line; in a graphics file it is a record's row. The line's true place
+    // counts, never its item data's offset bits: a cross-reference line
+    // leads to the row of its code, or the first; a damaged place to the row
+    // at or after it. Either is looked for in the whole list, filled anew.
+    const bool crossRef = (target & engine::Ctx().profile->tagCrossRef) != 0;
+    const bool offset = crossRef || ((target & engine::kTagDamage) && !header_.IsGraphics());
+    ListPlace place{ListPlace::By::Row, target & mask};
+    if (offset) place = {crossRef ? ListPlace::By::Offset : ListPlace::By::OffsetOrAfter, targetOffset};
+    const SheetPage* codes = Page(kCodesPage);
+    SelectOnList(kCodesPage, pageKind != kCodesPage, place, offset || (codes && codes->FilterOn()), push);
+}
+
+void CTabSheet::PushHistoryToHit(uint32_t pageKind, uint32_t value, int64_t offset) {
+    const SheetPage* codes = Page(kCodesPage);
+    SelectOnList(kCodesPage, pageKind != kCodesPage, {ListPlace::By::OffsetOrAfter, offset, false},
+                 codes && codes->FilterOn(), Push(pageKind, value));
 }
 
 void CTabSheet::Back() {
@@ -394,12 +413,13 @@ void CTabSheet::Back() {
         UpdateBack();
         return;
     }
-    history_.pop_back();
-    SetActivePage(role);
     const auto& selects = profile_.backSelects;
     if (std::find(selects.begin(), selects.end(), role) != selects.end()) {
-        if (SheetPage* p = Page(role)) p->SelectItem(e.value);
+        // The entry goes once its row can be selected.
+        SelectOnList(role, true, {ListPlace::By::Row, e.value}, false, [this] { history_.pop_back(); });
     } else {
+        history_.pop_back();
+        SetActivePage(role);
         engine::Beep();
     }
     UpdateBack();

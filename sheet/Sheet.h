@@ -41,6 +41,16 @@ enum : uint32_t {
     kDefaultAdvanced = 0x8,
 };
 
+// Where a command leads on a list: a row, or by a place in the file the
+// row at it or the first row after it. No such row: row 0, or none when
+// `firstWhenNone` is false.
+struct ListPlace {
+    enum class By { Row, Offset, OffsetOrAfter };
+    By by = By::Row;
+    int64_t at = 0;  // the row, or the file offset
+    bool firstWhenNone = true;
+};
+
 class SheetPage {
 public:
     virtual ~SheetPage() = default;
@@ -63,6 +73,14 @@ public:
     virtual uint32_t RowTag(size_t row) const { (void)row; return 0; }
     // Where the row's item lies in the file; kNoFileOffset when nowhere.
     virtual int64_t FileOffset(size_t row) const { (void)row; return engine::kNoFileOffset; }
+    // Before a command selects `place` on the page's list: the list is made
+    // to hold it, unfiltered and filled anew when `refill`. False when the
+    // user cancelled the fill that was to do it: the command ends there.
+    virtual bool Reach(const ListPlace& place, bool refill) {
+        (void)place;
+        (void)refill;
+        return true;
+    }
 
     // The Filter page: write the user's choice into the sheet's masks.
     virtual void ApplyFilter() {}
@@ -133,6 +151,9 @@ public:
     // leads to the first row.
     void PushHistory(uint32_t pageKind, uint32_t value, uint32_t target,
                      int64_t targetOffset = engine::kNoFileOffset);
+    // Find's hit: as PushHistory to the first row of the Codes page at or
+    // after `offset`; none is selected when every row lies before it.
+    void PushHistoryToHit(uint32_t pageKind, uint32_t value, int64_t offset);
     void Back();
     void ClearHistory();
     void UpdateCaption(const std::string* path, bool modified);
@@ -178,9 +199,16 @@ private:
     void ShowRefusal(int verdict, const std::string& path);
     // Back is enabled while the last entry names a page of the current view.
     void UpdateBack();
-    uint32_t CodeRowAtOrAfter(int64_t offset) const;
-    // The first row whose place is `offset`; row 0 when none is.
-    uint32_t CodeRowAt(int64_t offset) const;
+    // Records {the tab of `pageKind`, `value`} and enables Back.
+    std::function<void()> Push(uint32_t pageKind, uint32_t value);
+    // Every command that ends on a row of a list (Find, a double-click that
+    // leads there, Back) selects it here, after the page made its list hold
+    // the place; `record` then makes or takes the history entry. When the
+    // user cancels the page's fill, nothing is recorded or selected.
+    void SelectOnList(int role, bool activate, const ListPlace& place, bool refill,
+                      const std::function<void()>& record);
+    // The row `place` names on the page's list as it stands.
+    uint32_t RowOf(const SheetPage& page, const ListPlace& place) const;
 
     const SheetProfile& profile_;
     SheetView* view_;

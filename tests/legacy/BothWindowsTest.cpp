@@ -2,7 +2,8 @@
 // by mouse presses and keys on their lists: a chosen row shows its detail
 // however it was chosen, a "Graphics Data" packet lists its records, a hex
 // dump shows its characters at the window's first size, control bytes are
-// seen, and each program has its own icon and the line under its menu.
+// seen, each program has its own icon and the line under its menu, and a
+// command that leads past where a cancel cut the code list fills it again.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -21,12 +22,15 @@
 #include <QTimer>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <string_view>
 #include <QTabWidget>
 #include <QTest>
 
+#include "engine/Captions.h"
 #include "engine/EngineContext.h"
 #include "engine/Format.h"
 #include "engine/TextOps.h"
@@ -596,6 +600,283 @@ TEST(Window, BoxesAndProgressDialogsShowTheirWholeTitle) {
         for (const auto& [title, width] : narrowest) {
             EXPECT_GE(width, desktop::TitleRoom(QString::fromStdString(title))) << title;
             EXPECT_LE(spare[title], 0) << title;
+        }
+    }
+}
+
+// ---- A list that a cancel left short ---------------------------------------
+
+// Lines well past the first window of a walk, so that Escape at the first
+// step of the Codes page's fill cuts its list far before the end; then
+// "ZEBRAWORD" three times in one run, "end", and a byte Salvino's check
+// calls damaged.
+struct LongDoc {
+    std::string path;
+    int64_t zebraAt = 0;
+    int64_t damageAt = 0;
+};
+
+LongDoc WriteLongDoc(const testsupport::ScopedTempDir& dir) {
+    testsupport::DocBuilder b = inspector::testing::SoundDoc();
+    for (int i = 0; i < 20000; ++i) b.body.Text("line " + std::to_string(i)).Code(0x0A);
+    b.body.Text("ZEBRAWORD").Text("ZEBRAWORD").Text("ZEBRAWORD").Code(0x0A).Text("end").Code(0x0A).Raw({0xFF});
+    LongDoc d;
+    d.path = inspector::testing::WriteDoc(dir, "long.qwd", b, false);
+    const std::vector<uint8_t> bytes = b.Build();
+    const std::string_view word("ZEBRAWORD");
+    d.zebraAt = std::search(bytes.begin(), bytes.end(), word.begin(), word.end()) - bytes.begin();
+    d.damageAt = static_cast<int64_t>(bytes.size()) - 1;
+    return d;
+}
+
+const std::string kCanceled = "User CANCELED loading!";
+constexpr const char* kZebraRow = "Text:'ZEBRAWORDZEBRAWORDZEBRAWORD'";
+
+// The Codes page as a person sees it: the row selected, as drawn, and the
+// detail's lines.
+struct CodesSeen {
+    int row = -1;
+    std::string text;
+    std::vector<std::string> details;
+    bool operator==(const CodesSeen&) const = default;
+};
+
+void PrintTo(const CodesSeen& s, std::ostream* os) {
+    *os << "row " << s.row << " \"" << s.text << "\", " << s.details.size() << " detail lines";
+    if (!s.details.empty()) *os << " from \"" << s.details.front() << "\"";
+}
+
+CodesSeen SeenOnCodes(Program& p) {
+    Settle();
+    CCodesPage& c = p.codes();
+    CodesSeen s;
+    s.row = c.SelectedCodeRow();
+    if (s.row >= 0) s.text = c.codeList->model()->index(s.row, 0).data().toString().toStdString();
+    s.details = Lines(c.details);
+    return s;
+}
+
+// The last row the list shows.
+std::string LastRow(Program& p) {
+    const QAbstractItemModel* m = p.codes().codeList->model();
+    return m->rowCount() == 0 ? std::string() : m->index(m->rowCount() - 1, 0).data().toString().toStdString();
+}
+
+void ClickTab(Program& p, int role) {
+    QTabWidget* tabs = p.window->tabs;
+    const int tab = tabs->indexOf(p.window->page(role));
+    ASSERT_GE(tab, 0);
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(tab).center());
+    Settle();
+}
+
+// The program's own caption of the code list's fill.
+QString FillCaption() { return QString::fromLatin1(engine::Caption(engine::Ctx().profile->codeListCaption)); }
+
+void WaitForTheFill(Program& p) {
+    while (p.codes().Filling()) QApplication::processEvents();
+    Settle();
+}
+
+void ClickRow(QAbstractItemView* list, int row) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, RowCentre(list, row));
+    Settle();
+}
+
+void FindZebra(Program& p) {
+    p.dialogs.commands.search = inspector::SearchChoice{false, "ZEBRAWORD", false};  // from the top
+    p.window->findAction->trigger();
+    Settle();
+}
+
+// The damaged byte's finding on Salvino's Information page.
+int DamageFinding(Program& p, const LongDoc& d) {
+    inspector::CInfoPage& info = *p.window->infoPage();
+    info.model.Flush();
+    for (size_t i = 0; i < info.model.Size(); ++i)
+        if ((info.model.Tag(i) & engine::kTagDamage) && info.model.FileOffset(i) == d.damageAt)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void DoubleClickDamage(Program& p, const LongDoc& d) {
+    ClickTab(p, inspector::kInfoPage);
+    const int finding = DamageFinding(p, d);
+    ASSERT_GE(finding, 0);
+    DoubleClickRow(p.window->infoPage()->list, finding);
+}
+
+enum class Command { Find, DoubleClick, Back };
+
+const char* Name(Command c) {
+    switch (c) {
+        case Command::Find: return "Find";
+        case Command::DoubleClick: return "a finding's double-click";
+        case Command::Back: return "Back";
+    }
+    return "";
+}
+
+// Glimmet's findings of a document lead nowhere (its tags carry no place),
+// and its graphics records are listed without a Cancel: no double-click of
+// Glimmet's leads to a place on a list a cancel cut.
+bool Has(bool glimmet, Command c) { return !(glimmet && c == Command::DoubleClick); }
+
+// What a person sees once `c` (Find, or the damaged byte's double-click)
+// has been given on a document just opened, in a window of its own: one
+// engine serves one window at a time.
+CodesSeen AfterAFreshOpen(bool glimmet, Command c) {
+    Program p(glimmet);
+    const LongDoc d = WriteLongDoc(p.dir);
+    p.sheet().LoadDocument(d.path, false);
+    if (c == Command::Find) {
+        ClickTab(p, kCodesPage);
+        FindZebra(p);
+    } else {
+        DoubleClickDamage(p, d);
+    }
+    return SeenOnCodes(p);
+}
+
+// The window just before `c` is given: the Codes page's list cut by a
+// cancel short of where `c` leads, a row before the cut selected. For
+// Back, what its entry's row showed on the whole list.
+CodesSeen BeforeTheCommand(Program& p, const LongDoc& d, Command c) {
+    p.sheet().LoadDocument(d.path, false);
+    CodesSeen chosen;
+    if (c == Command::Back) {
+        // Whole first: the three words' row chosen, and Find of the first
+        // word from the top keeps it in the history; then the filter
+        // switched on, and off again with Escape on that fill.
+        ClickTab(p, kCodesPage);
+        WaitForTheFill(p);
+        CCodesPage& codes = p.codes();
+        int zebra = -1;
+        for (size_t i = 0; i < codes.codes.Size() && zebra < 0; ++i)
+            if (codes.codes.FileOffset(i) == d.zebraAt) zebra = static_cast<int>(i);
+        EXPECT_GE(zebra, 0);
+        ClickRow(codes.codeList, zebra);
+        chosen = SeenOnCodes(p);
+        p.dialogs.commands.search = inspector::SearchChoice{false, "Sound", false};
+        p.window->findAction->trigger();
+        Settle();
+        EXPECT_EQ(p.sheet().History().size(), 1u);
+        EXPECT_NE(p.codes().SelectedCodeRow(), zebra);
+        QTest::mouseClick(codes.filterBox, Qt::LeftButton);
+        WaitForTheFill(p);
+        const inspector::testing::EscapeOnProgressDialog escape(p.window.get(), FillCaption());
+        QTest::mouseClick(codes.filterBox, Qt::LeftButton);
+        WaitForTheFill(p);
+        EXPECT_EQ(escape.Pressed(), 1);
+        EXPECT_FALSE(codes.FilterOn());
+    } else {
+        {
+            const inspector::testing::EscapeOnProgressDialog escape(p.window.get(), FillCaption());
+            ClickTab(p, kCodesPage);
+            WaitForTheFill(p);
+            EXPECT_EQ(escape.Pressed(), 1);
+        }
+        // End, Up: the last row before the cut, the list scrolled to its end.
+        QAbstractItemView* list = p.codes().codeList;
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_End);
+        QTest::keyClick(list, Qt::Key_Up);
+        Settle();
+        if (c == Command::DoubleClick) ClickTab(p, inspector::kInfoPage);
+    }
+    EXPECT_EQ(LastRow(p), kCanceled);
+    return chosen;
+}
+
+void Give(Program& p, const LongDoc& d, Command c) {
+    switch (c) {
+        case Command::Find: FindZebra(p); break;
+        case Command::DoubleClick: DoubleClickDamage(p, d); break;
+        case Command::Back:
+            QTest::mouseClick(p.window->backButton, Qt::LeftButton);
+            Settle();
+            break;
+    }
+}
+
+// Find, a finding's double-click and Back, given where a cancel left the
+// Codes page's list short of the row they lead to: the list is filled
+// again with its own dialog, the row is selected and shown as on the
+// whole list, and the history takes or gives its entry.
+TEST(ListCutByACancel, ACommandPastTheCutFillsTheListAgainAndSelectsItsRow) {
+    for (bool glimmet : {false, true}) {
+        for (Command c : {Command::Find, Command::DoubleClick, Command::Back}) {
+            if (!Has(glimmet, c)) continue;
+            SCOPED_TRACE(std::string(glimmet ? "Glimmet, " : "Salvino, ") + Name(c));
+            const CodesSeen fresh = c == Command::Back ? CodesSeen{} : AfterAFreshOpen(glimmet, c);
+            Program p(glimmet);
+            const LongDoc d = WriteLongDoc(p.dir);
+            const CodesSeen chosen = BeforeTheCommand(p, d, c);
+            const CodesSeen& whole = c == Command::Back ? chosen : fresh;
+            if (c != Command::DoubleClick) {
+                EXPECT_EQ(whole.text, kZebraRow);
+            }
+            ASSERT_FALSE(whole.details.empty());
+            const size_t history = p.sheet().History().size();
+            const size_t dialogs = p.ctx.progress.captions.size();
+            const auto fills = [&p, dialogs] {
+                const auto& all = p.ctx.progress.captions;
+                return std::count(all.begin() + static_cast<std::ptrdiff_t>(dialogs), all.end(),
+                                  FillCaption().toStdString());
+            };
+
+            Give(p, d, c);
+            EXPECT_EQ(p.sheet().ActivePage(), kCodesPage);
+            EXPECT_EQ(SeenOnCodes(p), whole);
+            const int row = p.codes().SelectedCodeRow();
+            ASSERT_GE(row, 0);
+            EXPECT_EQ(p.codes().codes.FileOffset(static_cast<size_t>(row)),
+                      c == Command::DoubleClick ? d.damageAt : d.zebraAt);
+            EXPECT_NE(LastRow(p), kCanceled);
+            EXPECT_EQ(p.sheet().History().size(), c == Command::Back ? history - 1 : history + 1);
+            EXPECT_EQ(p.window->backButton->isEnabled(), c != Command::Back);
+            EXPECT_EQ(fills(), 1);
+            EXPECT_TRUE(p.ctx.messages.boxes.empty()) << p.ctx.messages.boxes.front().text;
+        }
+    }
+}
+
+// The same with Escape on that fill too: the list, its selected row and
+// the detail stay as they were, nothing goes into or out of the history,
+// and Back is as it was.
+TEST(ListCutByACancel, ACancelledRefillLeavesTheListAndTheHistoryAsTheyWere) {
+    for (bool glimmet : {false, true}) {
+        for (Command c : {Command::Find, Command::DoubleClick, Command::Back}) {
+            if (!Has(glimmet, c)) continue;
+            SCOPED_TRACE(std::string(glimmet ? "Glimmet, " : "Salvino, ") + Name(c));
+            Program p(glimmet);
+            const LongDoc d = WriteLongDoc(p.dir);
+            BeforeTheCommand(p, d, c);
+            const CodesSeen before = SeenOnCodes(p);
+            ASSERT_GE(before.row, 0);
+            ASSERT_FALSE(before.details.empty());
+            const int rows = p.codes().codeList->model()->rowCount();
+            const int top = p.codes().codeList->FirstVisibleRow();
+            const std::vector<inspector::HistoryEntry> history = p.sheet().History();
+            const bool back = p.window->backButton->isEnabled();
+            {
+                const inspector::testing::EscapeOnProgressDialog escape(p.window.get(), FillCaption());
+                Give(p, d, c);
+                EXPECT_EQ(escape.Pressed(), 1);
+            }
+            Settle();
+            EXPECT_EQ(p.sheet().ActivePage(), kCodesPage);
+            EXPECT_EQ(SeenOnCodes(p), before);
+            EXPECT_EQ(p.codes().codeList->model()->rowCount(), rows);
+            EXPECT_EQ(LastRow(p), kCanceled);
+            EXPECT_EQ(p.codes().codeList->FirstVisibleRow(), top);
+            ASSERT_EQ(p.sheet().History().size(), history.size());
+            for (size_t i = 0; i < history.size(); ++i) {
+                EXPECT_EQ(p.sheet().History()[i].pageKind, history[i].pageKind);
+                EXPECT_EQ(p.sheet().History()[i].value, history[i].value);
+            }
+            EXPECT_EQ(p.window->backButton->isEnabled(), back);
+            EXPECT_TRUE(p.ctx.messages.boxes.empty()) << p.ctx.messages.boxes.front().text;
         }
     }
 }

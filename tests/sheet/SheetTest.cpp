@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QSettings>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/EngineContext.h"
+#include "engine/Profile.h"
 #include "sheet/Settings.h"
 #include "sheet/SheetProfile.h"
 #include "tests/sheet/Fixtures.h"
@@ -64,8 +66,24 @@ public:
         return row < places.size() ? places[row] : engine::kNoFileOffset;
     }
     void ApplyFilter() override { log_->push_back("apply filter"); }
+    // As a list page: a refill switches its filter off; `reaches` false
+    // stands for the user's cancel of that fill.
+    bool Reach(const ListPlace& place, bool refill) override {
+        reached.push_back({place.by, place.at, refill});
+        if (!reaches) return false;
+        if (refill) filter = false;
+        return true;
+    }
 
+    struct Reached {
+        ListPlace::By by;
+        int64_t at;
+        bool refill;
+        bool operator==(const Reached&) const = default;
+    };
     bool window = false;
+    bool reaches = true;
+    std::vector<Reached> reached;
     bool filter = false;
     int refillMarks = 0;
     std::vector<uint32_t> rows;
@@ -635,6 +653,83 @@ TEST(History, FiltersAreHonouredOrSwitchedOff) {
     r.sheet->PushHistory(kInfoPage, 0, 0x7);
     EXPECT_FALSE(codes.filter);
     EXPECT_EQ(codes.selected.back(), 7u);
+}
+
+// Every command that ends on a row of the Codes page (a line that leads
+// there, Find's hit, Back) has the page hold the place first, and only then
+// takes its history entry and selects the row: when the page's fill for it
+// is cancelled, the history and Back stay as they were and nothing is
+// selected.
+TEST(History, ARowIsSelectedOnlyOnceItsListHoldsIt) {
+    using By = ListPlace::By;
+    const uint32_t crossRef = engine::SalvinoProfile().tagCrossRef;
+    struct Case {
+        const char* what;
+        std::function<void(CTabSheet&)> command;
+        FakePage::Reached asked;
+        uint32_t row;  // selected once the place is held
+        int entries;   // the history's change then
+    };
+    const Case cases[] = {
+        {"a code line's row", [](CTabSheet& s) { s.PushHistory(kInfoPage, 0, 0x2); }, {By::Row, 2, false}, 2, 1},
+        {"a damaged place",
+         [](CTabSheet& s) { s.PushHistory(kInfoPage, 0, engine::kTagDamage | 0x250, 0x250); },
+         {By::OffsetOrAfter, 0x250, true},
+         2,
+         1},
+        {"a cross-reference line",
+         [crossRef](CTabSheet& s) { s.PushHistory(kPrefixPage, 0, crossRef | 0x200, 0x200); },
+         {By::Offset, 0x200, true},
+         1,
+         1},
+        {"a cross-reference to no code's place",
+         [crossRef](CTabSheet& s) { s.PushHistory(kPrefixPage, 0, crossRef | 0x280, 0x280); },
+         {By::Offset, 0x280, true},
+         0,
+         1},
+        {"Find's hit",
+         [](CTabSheet& s) { s.PushHistoryToHit(kRepairPage, 0, 0x150); },
+         {By::OffsetOrAfter, 0x150, false},
+         1,
+         1},
+        {"Find's hit past every row",
+         [](CTabSheet& s) { s.PushHistoryToHit(kRepairPage, 0, 0x400); },
+         {By::OffsetOrAfter, 0x400, false},
+         3,
+         1},
+        {"Back to a row", [](CTabSheet& s) { s.Back(); }, {By::Row, 7, false}, 7, -1},
+    };
+    for (const Case& k : cases) {
+        for (bool reaches : {true, false}) {
+            SCOPED_TRACE(std::string(k.what) + (reaches ? "" : ", its fill cancelled"));
+            Rig r;
+            r.Start(r.Write("a.qwd", SoundDoc()));
+            r.sheet->ToggleAdvanced();
+            FakePage& codes = r.page(kCodesPage);
+            codes.rows = {1, 2, 3};
+            codes.places = {0x100, 0x200, 0x300};
+            if (k.entries < 0) r.sheet->PushHistory(kCodesPage, 7, engine::kTagPacket | 1);  // Back's entry
+            const std::vector<HistoryEntry> before = r.sheet->History();
+            const bool back = r.view.back;
+            codes.reaches = reaches;
+
+            k.command(*r.sheet);
+            EXPECT_EQ(codes.reached, std::vector<FakePage::Reached>{k.asked});
+            if (reaches) {
+                EXPECT_EQ(codes.selected, std::vector<uint32_t>{k.row});
+                EXPECT_EQ(static_cast<int>(r.sheet->History().size()), static_cast<int>(before.size()) + k.entries);
+                EXPECT_EQ(r.view.back, !r.sheet->History().empty());
+            } else {
+                EXPECT_TRUE(codes.selected.empty());
+                ASSERT_EQ(r.sheet->History().size(), before.size());
+                for (size_t i = 0; i < before.size(); ++i) {
+                    EXPECT_EQ(r.sheet->History()[i].pageKind, before[i].pageKind);
+                    EXPECT_EQ(r.sheet->History()[i].value, before[i].value);
+                }
+                EXPECT_EQ(r.view.back, back);
+            }
+        }
+    }
 }
 
 TEST(History, BackReturnsAlongTheHistory) {
