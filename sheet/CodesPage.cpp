@@ -305,6 +305,7 @@ void CCodesPage::FillCodeList() {
     details.Clear();
     needsRefill_ = false;
     selected_ = false;
+    cutShort_ = false;
     previous_ = previous;
     engine::DocFile* doc = sheet_.Document();
     if (!doc) {
@@ -384,6 +385,14 @@ void CCodesPage::FinishFill() {
     while (fill_ && !fill_->Running()) StepFill(std::chrono::hours(1));
 }
 
+bool CCodesPage::FillWhole() {
+    if (!cutShort_) return true;
+    FillCodeList();
+    // In steps, as between turns of the event loop: its dialog takes a Cancel.
+    while (fill_ && !fill_->Running()) StepFill(kStepBudget);
+    return !cutShort_;
+}
+
 void CCodesPage::StopFill() {
     fill_.reset();
     ++fillRound_;
@@ -392,6 +401,7 @@ void CCodesPage::StopFill() {
 void CCodesPage::EndFill() {
     const bool cancelled = fill_ && fill_->Cancelled();
     fill_.reset();
+    cutShort_ = cancelled;
     if (cancelled) codes.AppendText(engine::Text(engine::Msg::Canceled), 0);
     codes.Flush();
     if (codes.Held() == 0) {

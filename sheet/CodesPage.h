@@ -50,6 +50,10 @@ public:
 
     // Walks the rest of the list now (a caller needs every line).
     void FinishFill();
+    // The list whole, as a fresh open fills it: one a cancel cut short is
+    // filled again to its end, its dialog up. False when that fill was
+    // cancelled too.
+    bool FillWhole();
     bool Filling() const { return fill_ != nullptr; }
 
     CodeListModel codes;      // control 1003
@@ -99,6 +103,7 @@ private:
     std::optional<int64_t> previous_;
     bool selected_ = false;
     bool stepping_ = false;
+    bool cutShort_ = false;  // the last fill ended at the person's Cancel
     uint64_t fillRound_ = 0;
     int fillMode_ = 0;
     std::array<uint32_t, 2> fillMasks_{};
