@@ -1,5 +1,7 @@
 #include "engine/Session.h"
 
+#include <utility>
+
 #include "engine/EngineContext.h"
 #include "engine/Format.h"
 #include "engine/Messages.h"
@@ -49,6 +51,15 @@ PrintJobScope::PrintJobScope(PagePrinter& page, int lineHeight, int charWidth) {
 }
 
 PrintJobScope::~PrintJobScope() { Ctx().sink.printer = nullptr; }
+
+PrintedCheckScope::PrintedCheckScope() : check_(std::move(Ctx().check)), packets_(Ctx().doc.packets) {
+    Ctx().check = CheckState{};
+}
+
+PrintedCheckScope::~PrintedCheckScope() {
+    Ctx().check = std::move(check_);
+    Ctx().doc.packets = std::move(packets_);
+}
 
 HostsScope::HostsScope(MessageService* messages, ProgressHost* progress, WindowHost* window)
     : messages_(messages), progress_(progress), window_(window) {

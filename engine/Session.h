@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/CheckState.h"
 #include "engine/Document.h"
@@ -53,6 +54,21 @@ public:
     ~PrintJobScope();
     PrintJobScope(const PrintJobScope&) = delete;
     PrintJobScope& operator=(const PrintJobScope&) = delete;
+};
+
+// A check run while this lives is a printout's own: the open document's
+// check as the pages use it (its verdict, totals, tables and the packets'
+// counts) is back when it ends, however that check ended.
+class PrintedCheckScope {
+public:
+    PrintedCheckScope();
+    ~PrintedCheckScope();
+    PrintedCheckScope(const PrintedCheckScope&) = delete;
+    PrintedCheckScope& operator=(const PrintedCheckScope&) = delete;
+
+private:
+    CheckState check_;
+    std::vector<PacketEntry> packets_;
 };
 
 // The program's hosts are the engine's while this lives.

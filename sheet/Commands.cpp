@@ -284,17 +284,23 @@ void Commands::Print() {
     PrintChoice c = InitialPrintChoice(sheet_.ActivePage(), pages.PageHex(kPrefixPage), pages.PageHex(kCodesPage),
                                        pages.PageHex(kSubDocPage));
     if (!s_.dialogs->PrintSetup(c)) return;
+    // Every code printed is every code there is: a list a cancel cut short
+    // is filled again first, and a Cancel there is the print's.
+    if ((c.codesAll && !pages.ListWhole(kCodesPage)) || (c.subAll && !pages.ListWhole(kSubDocPage))) return;
 
     // Up once the job runs, not over the print dialog; Cancel aborts the job.
+    // So does Cancel in a dialog a part raises (a check, a listing): a part
+    // cut short is no printout, and the file chosen to print into stays.
+    const engine::CancelWatch partCancelled;
     std::optional<engine::CProgressDialog> progress;
-    auto keepPrinting = [&progress] {
+    auto keepPrinting = [&progress, &partCancelled] {
         if (!progress) {
             progress.emplace();
             progress->Create();
             progress->SetRange(0, 6);
             progress->SetStep(1);
         }
-        return !progress->CheckCancel();
+        return !progress->CheckCancel() && !partCancelled.Pressed();
     };
     std::vector<std::function<void()>> parts;
     auto part = [&](std::function<void()> print) {

@@ -264,8 +264,10 @@ void CInfoPage::UpdatePage(uint32_t flags) {
         engine::PrintLine(&model, "Corruption");
         engine::PrintLine(&model, kRule);
         // The check's lines go to the printer; what it would add to a list
-        // goes to one nobody sees, so the findings shown stay as they are.
+        // goes to one nobody sees, and what it leaves in the engine is put
+        // back, so the findings shown and the check behind them stay.
         if (engine::DocFile* doc = sheet_.Document()) {
+            const engine::PrintedCheckScope own;
             TaggedListModel scratch;
             if (sheet_.Header().IsGraphics())
                 graphics::CheckQwgRecords(doc, &scratch, 0);

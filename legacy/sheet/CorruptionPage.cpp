@@ -6,6 +6,7 @@
 
 #include "engine/EngineContext.h"
 #include "engine/OutputSink.h"
+#include "engine/Session.h"
 #include "engine/Walker.h"
 #include "graphics/Dumper.h"
 #include "legacy/engine/GlimmetCheck.h"
@@ -50,7 +51,9 @@ void CCorruptionPage::UpdatePage(uint32_t flags) {
         engine::PrintLine(&model, rule);
         engine::PrintLine(&model, "Corruption");
         engine::PrintLine(&model, rule);
-        // The check's lines go to the printer; the findings shown stay.
+        // The check's lines go to the printer; the findings shown and the
+        // check behind them stay.
+        const engine::PrintedCheckScope own;
         TaggedListModel scratch;
         Check(&scratch);
         return;

@@ -918,8 +918,8 @@ TEST(GlimmetWindow, ACancelledCheckShowsNoVerdictUntilTheFileIsOpenedAgain) {
 }
 
 // Printing the Corruption section runs its check; Escape on that check's
-// dialog prints that it was cancelled and no verdict. The page keeps the
-// verdict it shows.
+// dialog ends the printout: no verdict is printed, nor anything else (no
+// file is written). The page keeps the verdict it shows.
 TEST(GlimmetWindow, ACancelledPrintedCheckPrintsNoVerdict) {
     for (const char* scan : {kPrefixScan, kPass2}) {
         SCOPED_TRACE(scan);
@@ -933,11 +933,8 @@ TEST(GlimmetWindow, ACancelledPrintedCheckPrintsNoVerdict) {
             lines = PrintCorruption(r);
             EXPECT_EQ(escape.pressed(), (std::vector<EscapeOnScans::Opened>{{true, scan}}));
         }
-        ASSERT_FALSE(lines.empty());
-        EXPECT_TRUE(lines[0].starts_with("---- File: ")) << lines[0];
-        EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
-                  (std::vector<std::string>{std::string(61, '='), "Corruption", std::string(61, '='),
-                                            "User CANCELED loading!"}));
+        EXPECT_EQ(lines, std::vector<std::string>{});
+        EXPECT_FALSE(std::filesystem::exists(r.dialogs.pdf));
         EXPECT_EQ(Rig::Texts(r.corruption().model), std::vector<std::string>{"Document is OK"});
     }
 }
