@@ -23,6 +23,7 @@
 #include "engine/EngineContext.h"
 #include "tests/support/CompoundBuilder.h"
 #include "tests/support/DocBuilder.h"
+#include "tests/support/FileState.h"
 #include "tests/support/OpenDoc.h"
 #include "tests/support/Recording.h"
 #include "tests/support/RepairDocs.h"
@@ -553,23 +554,7 @@ TEST(RepairOutput, CompoundDocumentKeepsItsOtherStreams) {
 
 // ---- A cancelled run ---------------------------------------------------------
 
-// A file as the user has it: its bytes and the inode that holds them. None
-// when there is no file.
-struct FileState {
-    std::vector<uint8_t> bytes;
-    ino_t inode = 0;
-    bool exists = false;
-    static FileState Of(const std::string& path) {
-        FileState s;
-        struct stat st {};
-        if (stat(path.c_str(), &st) != 0) return s;
-        s.exists = true;
-        s.inode = st.st_ino;
-        s.bytes = ReadFileBytes(path);
-        return s;
-    }
-    bool operator==(const FileState&) const = default;
-};
+using testsupport::FileState;
 
 // Cancel at the first look of the `nth` dialog captioned `caption` from now on.
 void CancelIn(ScopedContext& c, int caption, int nth) {

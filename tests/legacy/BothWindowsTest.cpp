@@ -43,6 +43,7 @@
 #include "sheet/Hosts.h"
 #include "sheet/PrefixPage.h"
 #include "sheet/Text.h"
+#include "tests/legacy/Programs.h"
 #include "tests/sheet/PageRig.h"
 #include "tests/sheet/RealInput.h"
 #include "tests/support/QwgBuilder.h"
@@ -61,48 +62,17 @@ using inspector::testing::PageDialogs;
 using inspector::testing::PageRig;
 using inspector::testing::SettingsSandbox;
 
-class NoGlimmetDialogs : public GlimmetDialogs {
-public:
-    bool Scramble(ScrambleChoice&) override { return false; }
-};
-
-// The profile goes in before the context is made: a fresh context takes it.
-struct ProfileInstalled {
-    explicit ProfileInstalled(bool glimmet) {
-        engine::InstallProfile(glimmet ? GlimmetProfile() : engine::SalvinoProfile());
-    }
-    ~ProfileInstalled() { engine::InstallProfile(engine::SalvinoProfile()); }
-};
-
 // Either program's window on a document with a text-block packet (type 8,
 // whose blocks both programs list) and a "Graphics Data" packet.
-struct Program {
-    bool glimmet;
-    SettingsSandbox settings;
-    ProfileInstalled profile;
-    testsupport::ScopedContext ctx;
-    testsupport::ScopedTempDir dir;
-    PageDialogs dialogs;
-    NoGlimmetDialogs own;
-    std::unique_ptr<inspector::SheetWindow> window;
+struct Program : ProgramWindow {
     uint16_t blocksId = 0;
     uint16_t pictureId = 0;
     uint16_t nameId = 0;
 
-    explicit Program(bool g) : glimmet(g), profile(g) {
-        testsupport::DropDefaultList();
-        if (glimmet)
-            window = std::make_unique<GlimmetWindow>(&dialogs, &dialogs.commands, &own);
-        else
-            window = std::make_unique<inspector::SheetWindow>(inspector::SalvinoSheetProfile(), &dialogs,
-                                                              &dialogs.commands);
-        window->show();
-        window->Start("");
-        if (!glimmet) sheet().ToggleAdvanced();
+    explicit Program(bool g) : ProgramWindow(g) {
         sheet().LoadDocument(WriteDocument(), false);
         QApplication::processEvents();
     }
-    ~Program() { window.reset(); }
 
     std::string WriteDocument() {
         testsupport::DocBuilder b = inspector::testing::SoundDoc();
@@ -131,8 +101,6 @@ struct Program {
         b.body.Var(testsupport::Func(0xD4, 0x1A, {}, std::vector<uint8_t>(40, 0x41)));
         return inspector::testing::WriteDoc(dir, "doc.qwd", b, false);
     }
-    CTabSheet& sheet() { return window->sheet(); }
-    CCodesPage& codes() { return *static_cast<CCodesPage*>(window->page(kCodesPage)); }
     CCodesPage& sub() { return *static_cast<CCodesPage*>(window->page(kSubDocPage)); }
     CPrefixPage& prefix() { return *static_cast<CPrefixPage*>(window->page(kPrefixPage)); }
     void Show(int role) {

@@ -20,8 +20,10 @@
 #include "legacy/sheet/GlimmetWindow.h"
 #include "sheet/CodesPage.h"
 #include "sheet/Pages.h"
+#include "tests/legacy/Programs.h"
 #include "tests/sheet/PageRig.h"
 #include "tests/sheet/RealInput.h"
+#include "tests/support/FileState.h"
 #include "tests/support/Recording.h"
 #include "tests/support/RepairDocs.h"
 
@@ -38,48 +40,13 @@ using inspector::testing::PageRig;
 using inspector::testing::SettingsSandbox;
 using inspector::testing::Settle;
 
-class NoGlimmetDialogs : public GlimmetDialogs {
-public:
-    bool Scramble(ScrambleChoice&) override { return false; }
-};
-
-// The profile goes in before the context is made: a fresh context takes it.
-struct ProfileInstalled {
-    explicit ProfileInstalled(bool glimmet) {
-        engine::InstallProfile(glimmet ? GlimmetProfile() : engine::SalvinoProfile());
-    }
-    ~ProfileInstalled() { engine::InstallProfile(engine::SalvinoProfile()); }
-};
-
 // Either program's window with the pages of `roles` made (Salvino's
 // advanced view shown), the Codes page in front.
-struct Program {
-    bool glimmet;
-    SettingsSandbox settings;
-    ProfileInstalled profile;
-    testsupport::ScopedContext ctx;
-    testsupport::ScopedTempDir dir;
-    PageDialogs dialogs;
-    NoGlimmetDialogs own;
-    std::unique_ptr<inspector::SheetWindow> window;
-
-    Program(bool g, std::initializer_list<int> roles) : glimmet(g), profile(g) {
-        testsupport::DropDefaultList();
-        if (glimmet) {
-            window = std::make_unique<GlimmetWindow>(&dialogs, &dialogs.commands, &own);
-        } else {
-            window =
-                std::make_unique<inspector::SheetWindow>(inspector::SalvinoSheetProfile(), &dialogs, &dialogs.commands);
-        }
-        window->show();
-        window->Start("");
-        if (!glimmet) sheet().ToggleAdvanced();
+struct Program : ProgramWindow {
+    Program(bool g, std::initializer_list<int> roles) : ProgramWindow(g) {
         for (int role : roles) sheet().SetActivePage(role);
         sheet().SetActivePage(kCodesPage);
     }
-    ~Program() { window.reset(); }
-    inspector::CTabSheet& sheet() { return window->sheet(); }
-    CCodesPage& codes() { return *static_cast<CCodesPage*>(window->page(kCodesPage)); }
     // The findings as the Information or the Corruption page lists them.
     std::vector<std::string> Findings() {
         if (auto* info = dynamic_cast<inspector::CInfoPage*>(window->page(kInfoPage)))
@@ -114,10 +81,7 @@ std::string ReadAll(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-ino_t Inode(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
-}
+using testsupport::InodeOf;
 
 bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
 
@@ -128,12 +92,12 @@ struct EarlierPrintout {
     ino_t inode;
     explicit EarlierPrintout(const std::string& p) : path(p) {
         std::ofstream(path, std::ios::binary) << "an earlier printout";
-        inode = Inode(path);
+        inode = InodeOf(path);
     }
     void ExpectKept() const {
         const std::string there = ReadAll(path);
         EXPECT_TRUE(there == "an earlier printout") << there.size() << " bytes there";
-        EXPECT_EQ(Inode(path), inode);
+        EXPECT_EQ(InodeOf(path), inode);
     }
 };
 
@@ -281,11 +245,3 @@ TEST(Printing, EveryCodeOfAListACancelCutShort) {
 
 }  // namespace
 }  // namespace legacy::testing
-
-int main(int argc, char** argv) {
-    // Test discovery runs this too, outside ctest's environment.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

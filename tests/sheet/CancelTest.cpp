@@ -20,27 +20,13 @@
 #include "sheet/RepairPage.h"
 #include "tests/sheet/PageRig.h"
 #include "tests/sheet/RealInput.h"
+#include "tests/support/FileState.h"
 #include "tests/support/RepairDocs.h"
 
 namespace inspector::testing {
 namespace {
 
-// A file as the user has it: its bytes and the inode that holds them.
-struct FileState {
-    bool exists = false;
-    ino_t inode = 0;
-    std::vector<uint8_t> bytes;
-    static FileState Of(const std::string& path) {
-        FileState s;
-        struct stat st {};
-        if (stat(path.c_str(), &st) != 0) return s;
-        s.exists = true;
-        s.inode = st.st_ino;
-        s.bytes = testsupport::ReadFileBytes(path);
-        return s;
-    }
-    bool operator==(const FileState&) const = default;
-};
+using testsupport::FileState;
 
 bool Has(const std::vector<std::string>& lines, const std::string& part) {
     return std::any_of(lines.begin(), lines.end(),

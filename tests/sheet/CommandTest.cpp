@@ -35,6 +35,7 @@
 #include "tests/sheet/FakeDialogs.h"
 #include "tests/sheet/Fixtures.h"
 #include "tests/sheet/RealInput.h"
+#include "tests/support/FileState.h"
 #include "tests/support/Recording.h"
 
 namespace inspector::testing {
@@ -945,10 +946,7 @@ void ExpectOriginals(const BatchFolder& f) {
     for (size_t i = 0; i < f.paths.size(); ++i) EXPECT_EQ(ReadAll(f.paths[i]), f.originals[i]) << f.paths[i];
 }
 
-ino_t InodeOf(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
-}
+using testsupport::InodeOf;
 
 std::vector<std::string> FolderListing(const std::string& folder) {
     std::vector<std::string> names;
