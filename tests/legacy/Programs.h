@@ -42,11 +42,12 @@ struct ProgramWindow {
 
     explicit ProgramWindow(bool g) : glimmet(g), profile(g) {
         testsupport::DropDefaultList();
-        if (glimmet)
+        if (glimmet) {
             window = std::make_unique<GlimmetWindow>(&dialogs, &dialogs.commands, &own);
-        else
-            window = std::make_unique<inspector::SheetWindow>(inspector::SalvinoSheetProfile(), &dialogs,
-                                                              &dialogs.commands);
+        } else {
+            window =
+                std::make_unique<inspector::SheetWindow>(inspector::SalvinoSheetProfile(), &dialogs, &dialogs.commands);
+        }
         window->show();
         window->Start("");
         if (!glimmet) sheet().ToggleAdvanced();

@@ -1081,6 +1081,7 @@ TEST(Batch, ACancelWhileTheSecondIsWorkedOnEndsTheRunAndWritesNothingForIt) {
         bool inRepair;             // while the second's repair runs, else while it loads
         const char* lastOfItsOwn;  // the second's last line before the batch's lines,
         bool inLog;                // in the Repair page's log, else in the findings
+        bool copyCheck = false;    // in the repair's check of its copy
     } cases[] = {
         {"Please Wait, replacing, during the repair", true, "Please Wait", true, "Repair Canceled!", true},
         {"Please Wait, into the subdirectory, during the repair", false, "Please Wait", true, "Repair Canceled!", true},
@@ -1089,6 +1090,9 @@ TEST(Batch, ACancelWhileTheSecondIsWorkedOnEndsTheRunAndWritesNothingForIt) {
          "User CANCELED loading!", false},
         {"the load's cross reference, replacing", true, "Building Cross Reference", false, "User CANCELED loading!",
          false},
+        {"the copy's check, replacing", true, "Scanning for Errors:  Pass 2", true, "Repair Canceled!", true, true},
+        {"the copy's check, into the subdirectory", false, "Scanning for Errors:  Pass 2", true, "Repair Canceled!",
+         true, true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -1111,8 +1115,11 @@ TEST(Batch, ACancelWhileTheSecondIsWorkedOnEndsTheRunAndWritesNothingForIt) {
         {
             const EscapeOnProgressDialog escape(r.window.get(), QString::fromLatin1(k.dialog), [&] {
                 // The batch's own dialog is the only "Please Wait" up.
+                // The copy is checked as a changed document, the original was
+                // not.
                 return engine::DocumentName() == paths[1] && r.repair().Running() == k.inRepair &&
-                       VisibleDialogs(QStringLiteral("Please Wait")) == 1;
+                       VisibleDialogs(QStringLiteral("Please Wait")) == 1 &&
+                       (!k.copyCheck || engine::Ctx().doc.changed);
             });
             r.window->openAction->trigger();
             ASSERT_EQ(escape.Pressed(), 1);
