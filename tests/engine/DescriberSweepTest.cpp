@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -73,12 +74,19 @@ std::vector<uint8_t> SweptTypes() {
     return types;
 }
 
+// The thread's own time: a machine busy with other tests does not stretch it.
+std::chrono::nanoseconds ThreadTime() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
 template <class F>
 void Bounded(const std::string& what, F describe) {
     Counted lines;
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = ThreadTime();
     describe(&lines);
-    const auto took = std::chrono::steady_clock::now() - start;
+    const auto took = ThreadTime() - start;
     EXPECT_LE(lines.n, kMaxLines) << what;
     EXPECT_LE(took, kMaxTime) << what;
 }
