@@ -386,11 +386,6 @@ void CCodesPage::FinishFill() {
     while (fill_ && !fill_->Running()) StepFill(std::chrono::hours(1));
 }
 
-bool CCodesPage::FillWhole() {
-    if (fill_) return RunFillToEnd();
-    return !cut_ || FillAgain(false);
-}
-
 void CCodesPage::StopFill() {
     fill_.reset();
     ++fillRound_;

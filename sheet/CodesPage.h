@@ -51,10 +51,6 @@ public:
 
     // Walks the rest of the list now (a caller needs every line).
     void FinishFill();
-    // The list whole, as a fresh open fills it: a fill going on is walked to
-    // its end, a list a cancel cut short is filled again, each with its
-    // dialog up. False when that was cancelled: the list is as it was.
-    bool FillWhole();
     bool Filling() const { return fill_ != nullptr; }
 
     CodeListModel codes;      // control 1003

@@ -286,7 +286,11 @@ void Commands::Print() {
     if (!s_.dialogs->PrintSetup(c)) return;
     // Every code printed is every code there is: a list a cancel cut short
     // is filled again first, and a Cancel there is the print's.
-    if ((c.codesAll && !pages.ListWhole(kCodesPage)) || (c.subAll && !pages.ListWhole(kSubDocPage))) return;
+    auto whole = [this](int role) {
+        SheetPage* p = sheet_.PageAt(role);
+        return !p || !p->HasWindow() || p->Reach(ListPlace::Whole(), false);
+    };
+    if ((c.codesAll && !whole(kCodesPage)) || (c.subAll && !whole(kSubDocPage))) return;
 
     // Up once the job runs, not over the print dialog; Cancel aborts the job.
     // So does Cancel in a dialog a part raises (a check, a listing): a part

@@ -174,9 +174,6 @@ public:
     virtual void SetWaitCursor(bool on) = 0;
     // A modal dialog or a progress dialog is up somewhere in the program.
     virtual bool ModalUp() const = 0;
-    // The Codes or Sub Document list as a fresh open fills it, a list a
-    // cancel cut short filled again; false when that was cancelled too.
-    virtual bool ListWhole(int page) = 0;
 };
 
 struct CommandServices {

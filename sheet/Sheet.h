@@ -49,6 +49,9 @@ struct ListPlace {
     By by = By::Row;
     int64_t at = 0;  // the row, or the file offset
     bool firstWhenNone = true;
+
+    // Past every row: a list that holds it is whole.
+    static ListPlace Whole() { return {By::OffsetOrAfter, INT64_MAX, false}; }
 };
 
 class SheetPage {

@@ -321,13 +321,6 @@ void SheetWindow::SetWaitCursor(bool on) {
 }
 
 bool SheetWindow::ModalUp() const { return QApplication::activeModalWidget() != nullptr || !isEnabled(); }
-
-bool SheetWindow::ListWhole(int index) {
-    if (index != kCodesPage && index != kSubDocPage) return true;
-    auto* codes = static_cast<CCodesPage*>(page(index));
-    return !codes || !codes->HasWindow() || codes->FillWhole();
-}
-
 CInfoPage* SheetWindow::infoPage() const { return qobject_cast<CInfoPage*>(page(kInfoPage)); }
 CFormatPage* SheetWindow::formatPage() const { return qobject_cast<CFormatPage*>(page(kFormatPage)); }
 

@@ -80,7 +80,6 @@ public:
     int SelectedRow(int page) const override;
     void SetWaitCursor(bool on) override;
     bool ModalUp() const override;
-    bool ListWhole(int page) override;
 
     // The File popup as it is about to show: recent files and item states.
     void RebuildFileMenu();
